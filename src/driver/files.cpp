@@ -1,0 +1,207 @@
+#include "driver/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "driver/fatal.h"
+#include "driver/options.h"
+#include "format/formatter.h"
+#include "io/dos_path.h"
+
+namespace braxo {
+
+namespace {
+
+bool is_blank(char c) { return static_cast<signed char>(c) <= 32; }
+
+bool is_option(const char* arg) { return arg[0] == '-' || arg[0] == '/'; }
+
+int next_name_arg(int from, int argc, char** argv) {
+  for (int a = from; a < argc; ++a) {
+    if (!is_option(argv[a])) return a;
+  }
+  return argc;
+}
+
+void check_length(const std::string& name) {
+  if (name.size() > kMaxNameLength) fatal(kExitFatal, name_too_long_message(name));
+}
+
+void write_err(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Makes a finished rename survive a crash of the machine.
+void sync_directory_of(const std::string& path) {
+  const std::size_t cut = path.find_last_of('/');
+  const std::string dir = cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+char* trim(char* text, int mode) {
+  const std::size_t len = std::strlen(text);
+  if (len == 0) return text;
+  if (mode >= 0) {
+    for (std::size_t i = len; i > 0 && is_blank(text[i - 1]); --i) text[i - 1] = '\0';
+  }
+  if (mode <= 0) {
+    std::size_t first = 0;
+    while (text[first] != '\0' && is_blank(text[first])) ++first;
+    if (first > 0) {
+      std::memmove(text, text + first, len - first);
+      std::memset(text + len - first, 0, first);
+    }
+  }
+  return text;
+}
+
+void Files::open_files(int count, int argc, char** argv, const Settings& s, Formatter& f) {
+  settings_ = s;
+  std::string display(msg::kConsoleInput);
+  int source_arg = 0;
+  if (count > 1) {
+    source_arg = next_name_arg(1, argc, argv);
+    in_name = argv[source_arg];
+    if (in_name.find('.') == std::string::npos) in_name += ".SLT";
+    check_length(in_name);
+    have_in = true;
+    display = in_name;
+    in_fd = open_file(0);
+  }
+  f.in.attach_fd(in_fd);
+  if (count > 2) {
+    out_name = argv[next_name_arg(source_arg + 1, argc, argv)];
+    if (out_name.find('.') == std::string::npos) out_name += in_name.substr(in_name.rfind('.'));
+    check_length(out_name);
+    display = out_name;
+    work_name = out_name.substr(0, out_name.rfind('.')) + ".$$$";
+    check_length(work_name);
+    have_out = true;
+    f.out.attach_fd(open_file(1), work_name);
+  } else {
+    f.out.attach_fd(STDOUT_FILENO, "standard output");
+  }
+  if (settings_.header_trailer != 0) {
+    std::string header(msg::kHeaderHead);
+    header.append(base_name(display)).append(msg::kHeaderTail);
+    f.out.write(header);
+  }
+}
+
+int Files::open_file(int mode) {
+  if (mode == 0) {
+    in_path = host_path(in_name);
+    const int fd = ::open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    // A directory opens on this host but holds no script.
+    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      if (fd >= 0) ::close(fd);
+      std::string m(msg::kOpenFailedHead);
+      m.append(in_name).append(msg::kOpenFailedTail);
+      fatal(kExitFatal, std::move(m));
+    }
+    return fd;
+  }
+  if (mode != 1) {
+    write_err(msg::kOpenModeInvalid);
+    usage_error();
+  }
+  out_path = host_path(out_name);
+  work_path = host_path(work_name);
+  if (settings_.confirm_overwrite != 0) {
+    if (exists(out_path)) ask_overwrite(out_name);
+    if (exists(work_path)) ask_overwrite(work_name);
+  }
+  // Whatever stands at the work name goes, and the file is made anew without following a link
+  // planted there, so the run can never write through that name into another file.
+  ::unlink(work_path.c_str());
+  const int fd = ::open(work_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    std::string m(msg::kWorkFailedHead);
+    m.append(work_name).append(msg::kWorkFailedTail);
+    fatal(kExitFatal, std::move(m));
+  }
+  struct stat st;
+  if (::stat(out_path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+  return fd;
+}
+
+void Files::ask_overwrite(const std::string& name) {
+  for (;;) {
+    std::string question(msg::kExistsHead);
+    question.append(name).append(msg::kExistsTail);
+    write_err(question);
+    std::fflush(stderr);
+    discard_typed_ahead();
+    char answer[10] = {};
+    if (!read_answer(answer)) fatal(kExitFatal, no_answer_message(name));
+    trim(answer, 0);
+    char c = answer[0];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == 'n') fatal(kExitFatal, "");
+    if (c == 'y') return;
+  }
+}
+
+// One answer line of at most 9 characters, read byte by byte so that nothing beyond it is
+// taken from standard input. False when standard input has ended before any character.
+bool Files::read_answer(char* answer) {
+  int n = 0;
+  while (n < 9) {
+    char c;
+    const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return n > 0;
+    answer[n++] = c;
+    if (c == '\n') return true;
+  }
+  answer_line_open = true;
+  return true;
+}
+
+// Nothing typed ahead may answer a question: a terminal's queue is flushed, and the rest of
+// an over-long piped answer line is skipped.
+void Files::discard_typed_ahead() {
+  if (::isatty(STDIN_FILENO)) {
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    answer_line_open = false;
+    return;
+  }
+  while (answer_line_open) {
+    char c;
+    const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || c == '\n') answer_line_open = false;
+  }
+}
+
+void Files::finish(Formatter& f) {
+  f.out.close(have_out);
+  if (have_in) ::close(in_fd);
+  if (have_out) replace_output();
+}
+
+// One rename puts the finished text in place: the output file never stops existing and never
+// holds part of a text.
+void Files::replace_output() {
+  if (::rename(work_path.c_str(), out_path.c_str()) != 0) {
+    fatal(kExitFatal, rename_failed_message(work_name, out_name));
+  }
+  sync_directory_of(out_path);
+}
+
+}  // namespace braxo

@@ -1,0 +1,89 @@
+#include "driver/run.h"
+
+#include <cstdio>
+#include <new>
+
+#include "driver/options.h"
+
+namespace braxo {
+
+void Formatter::run() {
+  for (;;) {
+    in_statement = 0;
+    cur_char = next_char();
+    if (cur_char == -1) {
+      finish_run();
+      return;
+    }
+    // A run of blanks reaches the rules as one space.
+    if (cur_char == ' ' && prev_dispatched == ' ') continue;
+    in_statement = 1;
+    prev_dispatched = cur_char;
+    if (do_written) space_after_do();
+    dispatch();
+  }
+}
+
+void Formatter::dispatch() {
+  switch (cur_char) {
+    case '\n': newline_rule();     break;
+    case ' ':  space_rule();       break;
+    case '!':  bang_rule();        break;
+    case '"':  read_string();      break;
+    case '\'': read_string();      break;
+    case '(':  open_paren_rule();  break;
+    case ')':  close_paren_rule(); break;
+    case ',':  comma_rule();       break;
+    case '/':  slash_rule();       break;
+    case ':':  colon_rule();       break;
+    case ';':  semicolon_rule();   break;
+    case '=':  space_operator();   break;
+    case '?':  question_rule();    break;
+    case '^':  caret_rule();       break;
+    case '{':  open_brace();       break;
+    case '}':  close_brace();      break;
+    default:   default_rule();     break;
+  }
+}
+
+void Formatter::finish_run() {
+  if (indent_level != 0 || paren_depth != 0 || brace_depth != 0) {
+    std::fwrite(msg::kUnbalanced.data(), 1, msg::kUnbalanced.size(), stderr);
+    // The input has ended, so this read reports the premature end and ends the run.
+    in_statement = 1;
+    pushback_char = -1;
+    next_char();
+    fatal(kExitFatal, "");
+  }
+  // A last line without its line end is not lost.
+  if (line_len > 0 || at_line_start == 0) flush_and_end_line();
+  if (settings.header_trailer != 0) out.write(msg::kTrailer);
+  out.flush();
+}
+
+int Run::execute(int argc, char** argv) {
+  if (argc > 1 && argv[1][0] == '?') {
+    print_help(stdout);
+    std::fflush(stdout);
+    return kExitFatal;
+  }
+  const int count = parse_options(argc, argv, settings_, stderr);
+  if (count > 3) usage_error();
+  try {
+    formatter_ = std::make_unique<Formatter>(settings_);
+  } catch (const std::bad_alloc&) {
+    std::fwrite(msg::kNoMemory.data(), 1, msg::kNoMemory.size(), stderr);
+    return kExitFatal;
+  }
+  files_.open_files(count, argc, argv, settings_, *formatter_);
+  std::fwrite(msg::kBanner.data(), 1, msg::kBanner.size(), stderr);
+  formatter_->run();
+  files_.finish(*formatter_);
+  return kExitOk;
+}
+
+void Run::abandon() {
+  if (formatter_) formatter_->out.flush_quietly();
+}
+
+}  // namespace braxo

@@ -1,0 +1,24 @@
+// The six settings that shape a run; read-only once formatting starts.
+#pragma once
+
+#include <cstdint>
+
+namespace braxo {
+
+struct Settings {
+  std::int16_t action_same_line = 1;   // 1: an action statement may stay on its header's line; 0: moved
+  std::int16_t comment_column = 41;    // column of trailing comments; stored minus one after parsing
+  std::int16_t header_trailer = 0;     // not 0: header line first, trailer line last
+  std::int16_t indent_size = 4;        // columns per nesting level, 1 to 8
+  std::int16_t brace_style = 1;        // 1: "do", "switch" and "else" stand apart from their brace
+  std::int16_t confirm_overwrite = 1;  // 1: ask before an existing output or work file is replaced
+};
+
+// Settings as they stand once the command line has been read: the comment column minus one.
+inline Settings parsed_defaults() {
+  Settings s;
+  s.comment_column = 40;
+  return s;
+}
+
+}  // namespace braxo

@@ -1,0 +1,169 @@
+#include "format/formatter.h"
+
+namespace braxo {
+
+// After "do" was written at its space, text that follows on the same line must not run into it
+// ("do x = 1;" must not become "dox = 1;"). A brace or the line end needs no space, nor a "//"
+// comment, which pads itself to its column.
+void Formatter::space_after_do() {
+  do_written = false;
+  if (cur_char == '\n' || cur_char == '{') return;
+  if (cur_char == '/' && peek() == '/') return;
+  append_char(' ');
+}
+
+void Formatter::space_rule() {
+  if (settings.action_same_line == 0) action_header = static_cast<std::int16_t>(action_header + match_keyword(control_words));
+  const std::int16_t r = match_keyword(do_else_words);
+  if (r == 1 && match_keyword(do_switch_words) == 1) {
+    // "do" goes out at once so that a '{' after it starts a line of its own.
+    emit_pending();
+    do_written = true;
+    return;
+  }
+  if (r == 1) restore_if_state();
+  if (r == 0 && paren_depth == 0) decl_statement = static_cast<std::int16_t>(decl_statement + match_keyword(type_words));
+  // Blanks at the start of a line are dropped: the indentation is written anew.
+  if (at_line_start == 0 || line_len > 0) append_char(' ');
+  if (r == 1) emit_pending();
+}
+
+void Formatter::newline_rule() {
+  else_line = match_keyword(else_words);
+  if (else_line == 1) restore_if_state();
+  // The line after a "do" or "switch" is no continuation line.
+  if (settings.brace_style != 0 && match_keyword(do_switch_words) == 1) prev_nonblank = ' ';
+  flush_and_end_line();
+  if (else_line == 1) {
+    indent_body();
+    return;
+  }
+  // The line ended right after an identifier, number, operator or literal: the statement goes on.
+  if (prev_nonblank == last_plain) continuation_pending = 1;
+}
+
+void Formatter::bang_rule() {
+  drop_trailing_spaces();
+  append_char(' ');
+  append_char('!');
+}
+
+void Formatter::open_paren_rule() {
+  append_char('(');
+  ++paren_depth;
+  if (settings.action_same_line == 0) action_header = static_cast<std::int16_t>(action_header + match_keyword(control_words));
+  if (match_keyword(for_words) == 1) {
+    copy_for();
+    return;
+  }
+  if (match_keyword(if_words) == 1) {
+    if (if_count >= kMaxHeldIfs) limit_reached("More than 10 held \"if\" statements at one brace depth");
+    emit_pending();
+    save_if_state();
+  }
+}
+
+// A "for" header is copied raw up to its closing ')': its ';' end no statement and its
+// parentheses do not count in paren_depth.
+void Formatter::copy_for() {
+  while (copy_for_header() != ';') {
+  }
+  for_paren_nest = 0;
+  for (;;) {
+    const std::int16_t c = copy_for_header();
+    if (c == '(') {
+      ++for_paren_nest;
+    } else if (c == ')') {
+      if (for_paren_nest == 0) break;
+      --for_paren_nest;
+    }
+  }
+  --paren_depth;
+  emit_pending();
+  if (line_end_lookahead() != 0) {
+    pushback_char = '\n';
+    indent_body();
+  }
+}
+
+void Formatter::close_paren_rule() {
+  --paren_depth;
+  append_char(')');
+  emit_pending();
+  if (line_end_lookahead() != 0) {
+    pushback_char = '\n';
+    if (paren_depth != 0) {
+      continuation_pending = 1;  // the line broke inside parentheses
+    } else if (indent_level > 0) {
+      indent_body();
+    }
+  }
+  if (action_header == 0 || paren_depth != 0) return;
+  // With -B0 an action statement after its header's ')' moves to the next line.
+  if (peek() == ' ') append_char(' ');
+  std::int16_t c = peek();
+  while (c == ' ') {
+    pushback_char = -1;
+    c = peek();
+  }
+  if (!is_ascii_letter(c) && c != '_') return;
+  if (last_pending_is(' ')) --line_len;
+  continuation_pending = 1;
+  finish_line();
+}
+
+void Formatter::comma_rule() {
+  append_char(',');
+  emit_pending();
+  if (line_end_lookahead() != 0) pushback_char = '\n';
+}
+
+void Formatter::colon_rule() {
+  append_char(':');
+  if (ternary_pending == 1) {
+    ternary_pending = 0;
+    return;
+  }
+  if (match_keyword(label_words) == 1) {
+    // "case" and "default" stand one level out.
+    --indent_level;
+    emit_pending();
+    ++indent_level;
+  } else {
+    // Any other label stands in column 0.
+    at_line_start = 0;
+    emit_pending();
+  }
+  if (peek() == ';') {
+    append_char(';');
+    pushback_char = -1;
+  }
+  finish_line();
+}
+
+void Formatter::semicolon_rule() {
+  decl_statement = 0;
+  append_char(';');
+  emit_pending();
+  end_bodies();
+  finish_line();
+  end_if_statement();
+}
+
+void Formatter::question_rule() {
+  ternary_pending = 1;
+  append_char('?');
+}
+
+// The character after a caret is copied whatever it is; no rule runs for it.
+void Formatter::caret_rule() {
+  append_char('^');
+  append_char(next_char() & 0xFF);
+}
+
+void Formatter::default_rule() {
+  append_char(cur_char);
+  last_plain = static_cast<std::uint8_t>(cur_char);
+}
+
+}  // namespace braxo

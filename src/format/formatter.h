@@ -1,0 +1,183 @@
+// The state of one formatting run and the operations on it. A Formatter reads one DOS text
+// stream and writes the beautified script to another; every rule is a member function.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "driver/fatal.h"
+#include "driver/settings.h"
+#include "format/keywords.h"
+#include "io/dos_stream.h"
+
+namespace braxo {
+
+constexpr int kLineCapacity = 512;  // pending characters an output line may hold
+constexpr int kMaxBraces = 10;      // braces open at once
+constexpr int kMaxHeldIfs = 10;     // "if" states held at one brace depth
+constexpr int kIfRows = 20;         // rows of the if-state stack
+constexpr int kMaxCtlLevels = 10;   // control levels
+
+constexpr bool is_ascii_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+struct Formatter {
+  explicit Formatter(const Settings& s) : settings(s) {}
+
+  Settings settings;  // as parsed; comment_column already minus one
+  DosReader in;       // the script
+  DosWriter out;      // the beautified script
+
+  // Main loop.
+  std::int16_t cur_char = 0;         // the character being dispatched; -1 at the end
+  std::int16_t prev_dispatched = 0;  // the character dispatched last (a space after a respaced ==)
+  bool do_written = false;           // "do" was just written by the space rule; the next text needs a space
+
+  // Character source.
+  std::int16_t pushback_char = -1;    // -1: slot empty
+  std::int16_t last_char = 0;         // what next_char delivered last
+  std::uint8_t prev_nonblank = 0;     // last non-space delivered before the current input read
+  std::int16_t input_column = 0;      // column of the next input character, for tab stops
+  std::int16_t tab_fill = 0;          // spaces still owed for the last tab
+  std::int16_t in_statement = 0;      // 1 while a rule runs: the end of input is premature then
+  bool keep_tabs = false;             // inside a quoted literal a tab stays a tab
+  std::int16_t last_input_char = 0;   // the last character read from the input
+  std::int16_t prior_input_char = 0;  // the one read just before it
+  long input_line = 1;                // input line being read, for messages
+
+  // Line buffer and writer.
+  std::array<unsigned char, kLineCapacity + 1> line_buf{};  // pending text of the output line
+  std::int16_t line_len = 0;             // pending characters
+  std::int16_t out_column = 0;           // columns already written on the output line
+  std::int16_t at_line_start = 1;        // 1: the line's indentation has not been dealt with
+  std::int16_t continuation_pending = 0;  // 1: the next line start gets one extra indentation step
+
+  // Nesting.
+  std::int16_t indent_level = 0;  // indentation in steps
+  std::int16_t brace_depth = 0;   // open braces
+  std::int16_t paren_depth = 0;   // open parentheses outside "for" headers
+  std::int16_t if_count = 0;      // "if" states held at this brace depth
+  std::int16_t if_fresh = -1;     // 1: the statement in progress is the direct body of an if/else
+  std::array<std::int16_t, kMaxBraces> saved_if_count{};  // if_count of the enclosing block, per depth
+  std::array<std::int16_t, kMaxBraces> saved_if_fresh{};  // if_fresh of the enclosing block, per depth
+  std::array<std::array<std::int16_t, kMaxHeldIfs>, kIfRows> if_saved_indent{};   // level at "if ("
+  std::array<std::array<std::int16_t, kMaxHeldIfs>, kIfRows> if_saved_pending{};  // body levels then
+  std::int16_t ctl_level = 0;                                  // current control level
+  std::array<std::int16_t, kMaxCtlLevels> ctl_pending{};       // open brace-less body levels, per level
+  std::array<std::int16_t, kMaxCtlLevels> ctl_brace_depth{};   // depth inside the brace that began it
+
+  // Character rules.
+  std::int16_t decl_statement = 0;   // nonzero while the statement is a declaration
+  std::int16_t action_header = 0;    // "for"/"if"/"while" seen on this output line (with -B0)
+  std::int16_t ternary_pending = 0;  // 1: the next ':' closes a '?'
+  std::int16_t else_line = 0;        // the newline rule found "else" pending
+  std::uint8_t last_plain = 0;       // last character of the default rule, or a literal's quote
+  std::int16_t for_paren_nest = 0;   // parentheses open in a "for" header after its first ';'
+
+  // Runs the main loop to the end of the input, then checks the balance, writes what is still
+  // pending and the trailer, and flushes the output. Fatal errors leave as Fatal.
+  void run();
+  void dispatch();
+  void finish_run();
+  void space_after_do();
+
+  // Character source.
+  std::int16_t next_char() {
+    std::int16_t v;
+    if (pushback_char == -1) {
+      if (last_char != ' ') prev_nonblank = static_cast<std::uint8_t>(last_char);
+      v = read_input_char();
+    } else {
+      v = pushback_char;
+    }
+    last_char = v;
+    pushback_char = -1;
+    return v;
+  }
+  std::int16_t read_input_char() {
+    if (tab_fill != 0) {
+      --tab_fill;
+      return note_input(' ');
+    }
+    const int c = in.get();
+    if (c == '\t') return expand_tab();
+    if (c == -1 && in_statement) premature_end();
+    if (c == '\n' || c == '\r') {
+      input_column = 0;
+      input_line += (c == '\n');
+    } else {
+      input_column = static_cast<std::int16_t>(input_column + 1);
+    }
+    return note_input(static_cast<std::int16_t>(c));
+  }
+  std::int16_t note_input(std::int16_t c) {
+    prior_input_char = last_input_char;
+    last_input_char = c;
+    return c;
+  }
+  std::int16_t peek() { return pushback_char = next_char(); }
+  std::int16_t expand_tab();
+  [[noreturn]] void premature_end();
+
+  // Line buffer and writer.
+  void append_char(int c) {
+    if (line_len >= kLineCapacity) buffer_overrun();
+    line_buf[static_cast<std::size_t>(line_len)] = static_cast<unsigned char>(c);
+    ++line_len;
+  }
+  bool last_pending_is(int c) const { return line_len > 0 && line_buf[static_cast<std::size_t>(line_len - 1)] == c; }
+  void drop_trailing_spaces() {
+    while (last_pending_is(' ')) --line_len;
+  }
+  void emit_pending();
+  void emit_indent();
+  void end_line();
+  void flush_and_end_line();
+  void pad_to_comment_column();
+  [[noreturn]] void buffer_overrun();
+
+  // Keywords.
+  std::int16_t match_keyword(KeywordList list) const;
+
+  // Nesting.
+  void save_if_state();
+  void restore_if_state();
+  void indent_body();
+  void end_bodies();
+  void end_if_statement();
+  void open_brace();
+  void close_brace();
+  void check_open_brace_limits();
+  [[noreturn]] void limit_reached(std::string_view what);
+
+  // Character rules.
+  void newline_rule();
+  void space_rule();
+  void bang_rule();
+  void open_paren_rule();
+  void copy_for();
+  void close_paren_rule();
+  void comma_rule();
+  void colon_rule();
+  void semicolon_rule();
+  void question_rule();
+  void caret_rule();
+  void default_rule();
+
+  // Literals, comments and line ends.
+  void read_string();
+  std::int16_t copy_for_header();
+  void copy_quoted_in_header(std::int16_t quote);
+  std::int16_t line_end_lookahead();
+  void copy_comment_text();
+  void finish_line();
+  void slash_rule();
+
+  // Assignment and comparison spacing.
+  void space_operator();
+  void align_assignment();
+  void pad_for_assignment(int n);
+  void join_comparison();
+};
+
+}  // namespace braxo

@@ -1,0 +1,131 @@
+#include "format/formatter.h"
+
+namespace braxo {
+
+// Keeps at most one space after a token (none before '{'), moves a trailing "//" comment to the
+// comment column, and consumes the input line end. Returns -1 when the line end was consumed,
+// 0 when the line goes on with the character left in the pushback slot.
+std::int16_t Formatter::line_end_lookahead() {
+  if (peek() == ' ') {
+    pushback_char = -1;
+    std::int16_t d = next_char();
+    while (d == ' ') d = next_char();
+    pushback_char = d;
+    if (d != '{') append_char(' ');
+  }
+  if (pushback_char == '/') {
+    pushback_char = -1;
+    if (peek() == '/') {
+      // Padded only when something of the line is written already.
+      if (out_column != 0) {
+        out_column = static_cast<std::int16_t>(out_column + line_len);
+        pad_to_comment_column();
+      }
+      append_char('/');
+      append_char('/');
+      pushback_char = -1;
+      copy_comment_text();
+      return -1;
+    }
+    append_char('/');
+  }
+  if (pushback_char == '\n') {
+    pushback_char = -1;
+    return -1;
+  }
+  return 0;
+}
+
+// Copies a comment's text up to its line end, which is consumed.
+void Formatter::copy_comment_text() {
+  for (std::int16_t c = next_char(); c != '\n'; c = next_char()) append_char(c);
+}
+
+// Ends the output line after a token, unless the lookahead stopped inside "/*": the comment
+// opener stays whole, and the line ends where the input line ends.
+void Formatter::finish_line() {
+  if (line_end_lookahead() == 0 && pushback_char == '*' && last_pending_is('/')) return;
+  flush_and_end_line();
+}
+
+void Formatter::slash_rule() {
+  if (peek() != '/') {
+    append_char('/');
+    return;
+  }
+  out_column = static_cast<std::int16_t>(out_column + line_len);
+  if (out_column != 0) pad_to_comment_column();
+  append_char('/');
+  append_char(next_char());
+  copy_comment_text();
+  flush_and_end_line();
+}
+
+// A quoted literal is copied as it stands, line ends included; only its own quote ends it.
+void Formatter::read_string() {
+  const std::int16_t quote = cur_char;
+  append_char(quote);
+  keep_tabs = true;
+  for (std::int16_t c = next_char(); c != quote; c = next_char()) {
+    append_char(c);
+    if (c == '\n') {
+      // The rest of the literal goes on the next line, after that line's indentation.
+      emit_pending();
+      at_line_start = 1;
+    }
+  }
+  keep_tabs = false;
+  append_char(quote);
+  if (line_end_lookahead() != 0) {
+    last_plain = static_cast<std::uint8_t>(quote);
+    pushback_char = '\n';
+  }
+}
+
+// Copies raw header text until a character that matters to the "for" rule: ';', '(', ')' or
+// anything else outside quotes and not after a caret. A caret before a line end joins the lines.
+std::int16_t Formatter::copy_for_header() {
+  for (;;) {
+    const std::int16_t c = next_char();
+    append_char(c);
+    if (c == '^') {
+      if (peek() == '\n') {
+        --line_len;
+        pushback_char = -1;
+      } else {
+        append_char(next_char());
+      }
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      copy_quoted_in_header(c);
+      continue;
+    }
+    if (c == '\n') {
+      emit_pending();
+      continuation_pending = 1;
+      continue;
+    }
+    return c;
+  }
+}
+
+// Quoted text inside a header: line ends stay in the pending text, carets escape as outside.
+void Formatter::copy_quoted_in_header(std::int16_t quote) {
+  keep_tabs = true;
+  for (;;) {
+    const std::int16_t d = next_char();
+    append_char(d);
+    if (d == quote) break;
+    if (d != '^') continue;
+    if (peek() == '\n') {
+      --line_len;
+      pushback_char = -1;
+    } else {
+      append_char(next_char());
+    }
+  }
+  keep_tabs = false;
+}
+
+}  // namespace braxo

@@ -1,0 +1,64 @@
+#include "io/dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <optional>
+
+namespace braxo {
+
+namespace {
+
+constexpr char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+std::string entry_for(const std::string& dir, const std::string& component) {
+  if (component == "." || component == "..") return component;
+  struct stat st;
+  const std::string exact = dir + "/" + component;
+  if (::lstat(exact.c_str(), &st) == 0) return component;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return component;
+  std::optional<std::string> best;
+  while (const dirent* e = ::readdir(d)) {
+    if (!same_ignoring_case(e->d_name, component)) continue;
+    if (!best || std::strcmp(e->d_name, best->c_str()) < 0) best = e->d_name;
+  }
+  ::closedir(d);
+  return best.value_or(component);
+}
+
+}  // namespace
+
+std::string host_path(std::string_view dos_name) {
+  std::string result;
+  std::size_t i = 0;
+  if (!dos_name.empty() && is_dos_separator(dos_name[0])) result = "/";
+  while (i < dos_name.size()) {
+    while (i < dos_name.size() && is_dos_separator(dos_name[i])) ++i;
+    if (i == dos_name.size()) break;
+    std::size_t j = i;
+    while (j < dos_name.size() && !is_dos_separator(dos_name[j])) ++j;
+    const std::string component(dos_name.substr(i, j - i));
+    i = j;
+    const std::string actual = entry_for(result.empty() ? std::string(".") : result, component);
+    if (!result.empty() && result.back() != '/') result += '/';
+    result += actual;
+  }
+  return result;
+}
+
+std::string_view base_name(std::string_view dos_name) {
+  const std::size_t cut = dos_name.find_last_of("\\/:");
+  return cut == std::string_view::npos ? dos_name : dos_name.substr(cut + 1);
+}
+
+}  // namespace braxo

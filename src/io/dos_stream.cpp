@@ -1,0 +1,150 @@
+#include "io/dos_stream.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "driver/fatal.h"
+
+namespace braxo {
+
+void DosReader::attach_fd(int fd) {
+  if (!block_) block_ = std::make_unique<unsigned char[]>(kBlock);
+  buf_ = block_.get();
+  pos_ = end_ = 0;
+  fd_ = fd;
+}
+
+void DosReader::attach_memory(const void* data, std::size_t n) {
+  buf_ = static_cast<const unsigned char*>(data);
+  pos_ = 0;
+  end_ = n;
+  fd_ = -1;
+}
+
+bool DosReader::refill() {
+  if (fd_ < 0) return false;
+  for (;;) {
+    const ssize_t got = ::read(fd_, block_.get(), kBlock);
+    if (got > 0) {
+      buf_ = block_.get();
+      pos_ = 0;
+      end_ = static_cast<std::size_t>(got);
+      return true;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    fd_ = -1;  // end of file or a read failure: the input has ended for good
+    pos_ = end_ = 0;
+    return false;
+  }
+}
+
+int DosReader::special(unsigned char c) {
+  if (c == 0x1A) {
+    fd_ = -1;
+    pos_ = end_ = 0;
+    return -1;
+  }
+  // A CR: one LF when an LF follows, which may sit in the next block.
+  if (pos_ == end_ && !refill()) return '\r';
+  if (buf_[pos_] != '\n') return '\r';
+  ++pos_;
+  return '\n';
+}
+
+DosWriter::DosWriter() : buf_(std::make_unique<unsigned char[]>(kBlock)) {}
+
+void DosWriter::attach_fd(int fd, std::string name) {
+  fd_ = fd;
+  sink_ = nullptr;
+  name_ = std::move(name);
+  len_ = 0;
+}
+
+void DosWriter::attach_string(std::string* sink) {
+  fd_ = -1;
+  sink_ = sink;
+  name_ = "the output";
+  len_ = 0;
+}
+
+void DosWriter::write(const unsigned char* p, std::size_t n) {
+  const unsigned char* const end = p + n;
+  while (p < end) {
+    const auto* lf = static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const unsigned char* run_end = lf ? lf : end;
+    while (p < run_end) {
+      if (len_ == kBlock) flush();
+      const std::size_t room = kBlock - len_;
+      const std::size_t take = std::min(room, static_cast<std::size_t>(run_end - p));
+      std::memcpy(buf_.get() + len_, p, take);
+      len_ += take;
+      p += take;
+    }
+    if (lf) {
+      put('\n');
+      ++p;
+    }
+  }
+}
+
+void DosWriter::fill(unsigned char c, std::size_t n) {
+  while (n > 0) {
+    if (len_ == kBlock) flush();
+    const std::size_t take = std::min(n, kBlock - len_);
+    std::memset(buf_.get() + len_, c, take);
+    len_ += take;
+    n -= take;
+  }
+}
+
+void DosWriter::flush() {
+  if (sink_) {
+    sink_->append(reinterpret_cast<const char*>(buf_.get()), len_);
+    len_ = 0;
+    return;
+  }
+  std::size_t done = 0;
+  while (done < len_) {
+    const ssize_t put = ::write(fd_, buf_.get() + done, len_ - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) failed(put < 0 ? errno : ENOSPC);
+    done += static_cast<std::size_t>(put);
+  }
+  len_ = 0;
+}
+
+void DosWriter::flush_quietly() {
+  if (sink_) {
+    flush();
+    return;
+  }
+  std::size_t done = 0;
+  while (done < len_) {
+    const ssize_t put = ::write(fd_, buf_.get() + done, len_ - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  len_ = 0;
+}
+
+void DosWriter::close(bool sync) {
+  flush();
+  if (fd_ < 0) return;
+  // fsync on a pipe or terminal fails with EINVAL; only a real file needs to reach the disk.
+  if (sync && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) failed(errno);
+  if (fd_ > STDERR_FILENO) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) failed(errno);
+  }
+}
+
+void DosWriter::failed(int err) {
+  len_ = 0;  // what could not be written is dropped, so a later flush does not retry it
+  fatal(kExitFatal, write_failed_message(name_, std::strerror(err)));
+}
+
+}  // namespace braxo

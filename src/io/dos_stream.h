@@ -1,0 +1,83 @@
+// DOS text streams over POSIX file descriptors: CR-LF in, Ctrl-Z as the end, LF out as CR-LF.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace braxo {
+
+// Reads a DOS text stream in large blocks. A CR-LF pair arrives as one LF, a lone CR as CR,
+// a Ctrl-Z byte ends the input, and once the input has ended every read reports the end again.
+// A read failure counts as the end of the input.
+class DosReader {
+ public:
+  static constexpr std::size_t kBlock = 64 * 1024;
+
+  DosReader() = default;
+  void attach_fd(int fd);                                // reads fd from its current position
+  void attach_memory(const void* data, std::size_t n);  // reads a caller-owned byte range
+
+  // The next character: 0 to 255, or -1 at the end.
+  int get() {
+    if (pos_ == end_ && !refill()) return -1;
+    const unsigned char c = buf_[pos_++];
+    if (c != '\r' && c != 0x1A) return c;
+    return special(c);
+  }
+
+ private:
+  bool refill();
+  int special(unsigned char c);
+
+  const unsigned char* buf_ = nullptr;
+  std::size_t pos_ = 0;  // next byte of buf_ to deliver
+  std::size_t end_ = 0;  // bytes valid in buf_
+  int fd_ = -1;          // -1: memory input, or the input has ended
+  std::unique_ptr<unsigned char[]> block_;
+};
+
+// Writes a DOS text stream in large blocks: every LF reaches the file as CR-LF.
+// Output goes to a file descriptor or, for tests, to a string. A failed write ends the run
+// with a message that names the output.
+class DosWriter {
+ public:
+  static constexpr std::size_t kBlock = 64 * 1024;
+
+  DosWriter();
+  void attach_fd(int fd, std::string name);
+  void attach_string(std::string* sink);
+
+  void put(unsigned char c) {
+    if (c == '\n') {
+      put_raw('\r');
+    }
+    put_raw(c);
+  }
+  // Writes n bytes, each LF as CR-LF.
+  void write(const unsigned char* p, std::size_t n);
+  void write(std::string_view s) { write(reinterpret_cast<const unsigned char*>(s.data()), s.size()); }
+  // Writes n copies of c (c is never LF).
+  void fill(unsigned char c, std::size_t n);
+
+  void flush();          // hands every buffered byte to the output; a failure is fatal
+  void flush_quietly();  // the same after a fatal error: failures are ignored
+  // Flushes, makes the data durable when `sync` is set, and closes a file descriptor
+  // (standard output is flushed only). A failure is fatal.
+  void close(bool sync);
+
+ private:
+  void put_raw(unsigned char c) {
+    if (len_ == kBlock) flush();
+    buf_[len_++] = c;
+  }
+  [[noreturn]] void failed(int err);
+
+  std::unique_ptr<unsigned char[]> buf_;
+  std::size_t len_ = 0;
+  int fd_ = -1;
+  std::string* sink_ = nullptr;
+  std::string name_;
+};
+
+}  // namespace braxo

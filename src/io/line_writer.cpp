@@ -1,0 +1,77 @@
+#include "format/formatter.h"
+
+namespace braxo {
+
+void Formatter::emit_pending() {
+  if (line_len == 0) {
+    // The line counts as started although nothing was written: later text on it gets no indentation.
+    if (at_line_start) {
+      at_line_start = 0;
+      continuation_pending = 0;
+    }
+    return;
+  }
+  if (at_line_start) {
+    emit_indent();
+    at_line_start = 0;
+    if (continuation_pending) {
+      continuation_pending = 0;
+      if (indent_level > 0) {
+        out.fill(' ', static_cast<std::size_t>(settings.indent_size));
+        out_column = static_cast<std::int16_t>(out_column + settings.indent_size);
+      }
+    }
+  }
+  // Written by length, not as a terminated string, so NUL bytes pass through.
+  out.write(line_buf.data(), static_cast<std::size_t>(line_len));
+  out_column = static_cast<std::int16_t>(out_column + line_len);
+  line_len = 0;
+}
+
+void Formatter::emit_indent() {
+  if (indent_level <= 0) {
+    indent_level = 0;
+    return;
+  }
+  const int n = indent_level * settings.indent_size;
+  out_column = static_cast<std::int16_t>(out_column + n);
+  out.fill('\t', static_cast<std::size_t>(n / 8));
+  out.fill(' ', static_cast<std::size_t>(n % 8));
+}
+
+void Formatter::end_line() {
+  at_line_start = 1;
+  out.put('\n');
+  out_column = 0;
+  action_header = 0;
+}
+
+void Formatter::flush_and_end_line() {
+  emit_pending();
+  end_line();
+}
+
+// Pads from out_column, the column of the next character appended, with tabs to the last tab
+// stop that does not pass the comment column and spaces after it.
+void Formatter::pad_to_comment_column() {
+  const int target = settings.comment_column;
+  int col = out_column;
+  if (col - 1 >= target) return;
+  int w = ((8 - col) % 8 + 8) % 8;
+  if (w == 0) w = 8;
+  const int limit = target & ~7;
+  while (col + w <= limit) {
+    append_char('\t');
+    col += w;
+    w = 8;
+  }
+  while (col < target) {
+    append_char(' ');
+    ++col;
+  }
+  out_column = static_cast<std::int16_t>(col);
+}
+
+void Formatter::buffer_overrun() { fatal(kExitFatal, std::string(msg::kOverrun)); }
+
+}  // namespace braxo
