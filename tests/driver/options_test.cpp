@@ -1,0 +1,123 @@
+#include "driver/options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "driver/fatal.h"
+
+namespace braxo {
+namespace {
+
+struct Parsed {
+  Settings s;
+  int count = 0;
+  std::string err;
+  std::vector<std::string> args;  // as upper-cased in place
+  int status = 0;                 // of a Fatal, if one ended the parse
+  std::string message;
+};
+
+Parsed parse(std::vector<std::string> args) {
+  Parsed p;
+  p.args = std::move(args);
+  p.args.insert(p.args.begin(), "braxo");
+  std::vector<char*> argv;
+  for (std::string& a : p.args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  char* buf = nullptr;
+  std::size_t len = 0;
+  std::FILE* err = open_memstream(&buf, &len);
+  try {
+    p.count = parse_options(static_cast<int>(p.args.size()), argv.data(), p.s, err);
+  } catch (const Fatal& f) {
+    p.status = f.status;
+    p.message = f.message;
+  }
+  std::fclose(err);
+  p.err.assign(buf, len);
+  std::free(buf);
+  for (std::size_t i = 0; i < p.args.size(); ++i) p.args[i] = argv[i];
+  return p;
+}
+
+const std::string kInvalid = "\nAn invalid switch parameter was set to default value\a\n\n";
+
+TEST(Options, SetTheSixSettings) {
+  struct Case {
+    std::vector<std::string> args;
+    int b, c, h, i, p, r, count;
+    bool invalid;
+  } cases[] = {
+      {{}, 1, 40, 0, 4, 1, 1, 1, false},
+      {{"-I2C33P0"}, 1, 32, 0, 2, 0, 1, 1, false},
+      {{"-i2"}, 1, 40, 0, 2, 1, 1, 1, false},
+      {{"/I2"}, 1, 40, 0, 2, 1, 1, 1, false},
+      {{"-I2-C33"}, 1, 32, 0, 2, 1, 1, 1, false},
+      {{"-I9"}, 1, 40, 0, 4, 1, 1, 1, true},
+      {{"-C0"}, 1, -1, 0, 4, 1, 1, 1, false},
+      {{"-C73"}, 1, 40, 0, 4, 1, 1, 1, true},
+      {{"-R2"}, 1, 40, 0, 4, 1, 1, 1, true},
+      {{"-B5"}, 1, 40, 0, 4, 1, 1, 1, true},
+      {{"-H7"}, 1, 40, 7, 4, 1, 1, 1, false},
+      {{"-B"}, 0, 40, 0, 4, 1, 1, 1, false},
+      {{"-IC33"}, 1, 32, 0, 4, 1, 1, 1, true},
+      {{"-", "/"}, 1, 40, 0, 4, 1, 1, 1, false},
+      {{"a", "-R0", "b"}, 1, 40, 0, 4, 1, 0, 3, false},
+      {{"-I9", "-C99"}, 1, 40, 0, 4, 1, 1, 1, true},
+      {{"-H65537"}, 1, 40, 1, 4, 1, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << testing::PrintToString(c.args));
+    const Parsed p = parse(c.args);
+    ASSERT_EQ(p.status, 0) << p.message;
+    EXPECT_EQ(p.s.action_same_line, c.b);
+    EXPECT_EQ(p.s.comment_column, c.c);
+    EXPECT_EQ(p.s.header_trailer, c.h);
+    EXPECT_EQ(p.s.indent_size, c.i);
+    EXPECT_EQ(p.s.brace_style, c.p);
+    EXPECT_EQ(p.s.confirm_overwrite, c.r);
+    EXPECT_EQ(p.count, c.count);
+    EXPECT_EQ(p.err, c.invalid ? kInvalid + help_text() : "") << "the message comes once, with the help";
+  }
+}
+
+TEST(Options, UnknownLetterEndsWithUsageStatus) {
+  for (const char* arg : {"-x", "-I-2", "-I+2"}) {
+    SCOPED_TRACE(arg);
+    const Parsed p = parse({arg, "-I9"});
+    EXPECT_EQ(p.status, 3);
+    std::string upper = arg;
+    for (char& ch : upper) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+    EXPECT_EQ(p.message, "\n" + upper + " :- Unknown flag" + help_text());
+    EXPECT_EQ(p.err, "") << "no validation after an unknown letter";
+  }
+}
+
+TEST(Options, UpperCasesEveryArgumentInPlace) {
+  const Parsed p = parse({"login.slt", "-r0", "Out"});
+  EXPECT_EQ(p.args[1], "LOGIN.SLT");
+  EXPECT_EQ(p.args[2], "-R0");
+  EXPECT_EQ(p.args[3], "OUT");
+}
+
+TEST(Options, DecimalValueTakesTheLowSixteenBits) {
+  EXPECT_EQ(decimal_value("  42x"), 42);
+  EXPECT_EQ(decimal_value("\t-7"), -7);
+  EXPECT_EQ(decimal_value("+3"), 3);
+  EXPECT_EQ(decimal_value(""), 0);
+  EXPECT_EQ(decimal_value("65536"), 0);
+  EXPECT_EQ(decimal_value("32768"), -32768);
+  EXPECT_EQ(decimal_value("99999999999999"), static_cast<std::int16_t>(99999999999999LL & 0xFFFF));
+}
+
+TEST(Options, HelpHasNineteenLinesWithBlankLinesAfterSix) {
+  const std::string h = help_text();
+  EXPECT_EQ(h.rfind("Telix-source code beautifier (BRAXO.EXE). Command format is:\n\n", 0), 0u);
+  EXPECT_EQ(std::count(h.begin(), h.end(), '\n'), 25);
+  EXPECT_NE(h.find("\tDefaults: -b1 -i4 -c41 -h0-p1-r1      BRAXO contributors. Aug 10 1988.\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace braxo

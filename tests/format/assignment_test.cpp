@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "support/harness.h"
+
+namespace braxo {
+namespace {
+
+using test::Bench;
+using test::dos;
+
+std::string pending(const Formatter& f) {
+  return std::string(reinterpret_cast<const char*>(f.line_buf.data()), static_cast<std::size_t>(f.line_len));
+}
+
+TEST(Assignment, AlignsADeclarationsEqualsSign) {
+  struct Case {
+    std::string_view name, text;
+    int written, comment_column;
+    std::string expected;
+  } cases[] = {
+      {"short text to column 16", "int x", 0, 40, "int x" + std::string(11, ' ') + "= "},
+      {"15 characters", "abcdefghijklmno", 0, 40, "abcdefghijklmno = "},
+      {"16 characters", "abcdefghijklmnop", 0, 40, "abcdefghijklmnop= "},
+      {"17 characters to column 24", "abcdefghijklmnopq", 0, 40, "abcdefghijklmnopq" + std::string(7, ' ') + "= "},
+      {"27 characters to column 32", std::string_view("abcdefghijklmnopqrstuvwxyz0"), 0, 40,
+       "abcdefghijklmnopqrstuvwxyz0" + std::string(5, ' ') + "= "},
+      {"nothing pending", "", 0, 40, std::string(16, ' ') + "= "},
+      {"text already written", " bb ", 20, 40, " bb = "},
+      {"past the comment column", "x", 41, 40, "x = "},
+      {"comment column off, short", "int x", 0, -1, "int x  = "},
+      {"comment column off, long", "abcdefghijklmnopq", 0, -1, "abcdefghijklmnopq = "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings s = parsed_defaults();
+    s.comment_column = static_cast<std::int16_t>(c.comment_column);
+    Bench b(" \t  y", s);
+    for (char ch : c.text) b.f.append_char(ch);
+    b.f.out_column = static_cast<std::int16_t>(c.written);
+    b.f.decl_statement = 1;
+    b.f.cur_char = '=';
+    b.f.space_operator();
+    EXPECT_EQ(pending(b.f), c.expected);
+    EXPECT_EQ(b.f.pushback_char, 'y') << "the blanks after the sign are dropped";
+  }
+}
+
+TEST(Assignment, SpacesComparisonsAndLeavesPlainAssignments) {
+  struct Case {
+    std::string_view name, input, expected;
+  } cases[] = {
+      {"plain assignment unchanged", "x=5;\n", "x=5;\n"},
+      {"== inside a pending header", "{\nwhile (a==  b)\nx;\n}\n", "{\n    while (a == b)\n\tx;\n}\n"},
+      {"== after a written if header", "if (a==  b)\nx;\n", "if (a== b)\nx;\n"},
+      {"two pending characters", "b==c;\n", "b==c;\n"},
+      {"three pending characters", "(b==c);\n", "(b == c);\n"},
+      {"a space before the pair", "a ==b;\n", "a ==b;\n"},
+      {"!= gets a space after it", "if (a!=b)\nx;\n", "if (a != b)\nx;\n"},
+      {"declaration initialiser", "int n=1;\n", "int n           = 1;\n"},
+      {"each declaration equals aligns", "int a=1, b=2;\n", "int a           = 1, b  = 2;\n"},
+      {"== in an initialiser stays whole", "int b = a == c;\n", "int b           = a     == c;\n"},
+      {"<= in an initialiser stays whole", "int ok = a <= b;\n", "int ok          = a <= b;\n"},
+      {"!= in an initialiser stays whole", "int ok = a!=b;\n", "int ok          = a != b;\n"},
+      {"declaration continued on a new line", "int x\n= 5;\n", "int x\n                = 5;\n"},
+      {"declaration sign at the line end", "int x =\n5;\n", "int x           = \n5;\n"},
+      {"inside parentheses no alignment", "int x(a=b);\n", "int x(a=b);\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::Formatted r = test::format_text(c.input);
+    EXPECT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(r.out, dos(c.expected));
+  }
+}
+
+}  // namespace
+}  // namespace braxo

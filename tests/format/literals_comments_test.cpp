@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "support/harness.h"
+
+namespace braxo {
+namespace {
+
+using test::dos;
+using test::format_text;
+
+struct Case {
+  std::string_view name, input, expected;
+  int status = 0;
+};
+
+void run_table(const Case* begin, const Case* end, const Settings& s = parsed_defaults()) {
+  for (const Case* c = begin; c != end; ++c) {
+    SCOPED_TRACE(c->name);
+    const test::Formatted r = format_text(c->input, s);
+    EXPECT_EQ(r.status, c->status) << r.message;
+    if (c->status == 0) {
+      EXPECT_EQ(r.out, dos(c->expected));
+    }
+  }
+}
+
+TEST(Lookahead, KeepsAtMostOneSpaceAfterATokenAndNoneBeforeABrace) {
+  static const Case cases[] = {
+      {"comma, no space", "a,b\n", "a,b\n"},
+      {"comma, three spaces", "a,   b\n", "a, b\n"},
+      {"spaces then brace", "f()   {\n}\n", "f()\n{\n}\n"},
+      {"spaces at the line end", "a,   \nb\n", "a, \nb\n"},
+      {"two statements on a line", "x; y;\n", "x; \ny;\n"},
+      {"lone slash after a comma", "a, / b\n", "a, / b\n"},
+      {"lone slash ending a line", "a, /\nb\n", "a, /\nb\n"},
+  };
+  run_table(std::begin(cases), std::end(cases));
+}
+
+TEST(Comments, TrailingCommentsMoveToTheCommentColumn) {
+  static const Case cases[] = {
+      {"after a statement, with spaces", "x;   // c\n", "x; \t\t\t\t\t// c\n"},
+      {"after a statement, no space", "x;// c\n", "x;\t\t\t\t\t// c\n"},
+      {"alone on its line keeps the indentation", "{\n// c\n}\n", "{\n    // c\n}\n"},
+      {"after pending text, padded from the text start", "{\nx // c\n}\n", "{\n    x \t\t\t\t\t// c\n}\n"},
+      {"after a literal that begins the line: no padding", "\"s\" // c\n", "\"s\" // c\n"},
+      {"after a comma, padded", "f(a,  // c\nb);\n", "f(a, \t\t\t\t\t// c\nb);\n"},
+      {"past the comment column", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx; // c\n",
+       "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx; // c\n"},
+  };
+  run_table(std::begin(cases), std::end(cases));
+}
+
+TEST(Comments, BlockCommentOpenerStaysWhole) {
+  static const Case cases[] = {
+      {"after a statement", "x; /* c */\n", "x; /* c */\n"},
+      {"after an opening brace", "{ /* c */\n}\n", "{ /* c */\n}\n"},
+      {"after a closing brace", "{\n} /* c */\n", "{\n} /* c */\n"},
+      {"after a label", "f()\n{\ndone: /* c */\nx;\n}\n", "f()\n{\ndone: /* c */\n    x;\n}\n"},
+      {"a slash before another character still ends the line", "x; /y\n", "x; /\ny\n"},
+  };
+  run_table(std::begin(cases), std::end(cases));
+}
+
+TEST(Literals, PassThroughUnchanged) {
+  static const Case cases[] = {
+      {"blanks kept", "x = \"a   b\";\n", "x = \"a   b\";\n"},
+      {"tab kept as a tab", "x = \"a\tb\";\n", "x = \"a\tb\";\n"},
+      {"tab after a literal still expands from its column", "\"\t\"\tx\n", "\"\t\" x\n"},
+      {"caret before the quote ends the literal", "s = \"a^\";\n", "s = \"a^\";\n"},
+      {"single quotes alike", "s = 'a\"b  c';\n", "s = 'a\"b  c';\n"},
+      {"other quote and slashes inside", "s = \"it's // not\";\n", "s = \"it's // not\";\n"},
+      {"literal ending its line continues", "{\nx = \"a\"\n+ b;\n}\n", "{\n    x = \"a\"\n        + b;\n}\n"},
+      {"literal across two lines", "{\nx = \"ab\n  cd\";\n}\n", "{\n    x = \"ab\n      cd\";\n}\n"},
+  };
+  run_table(std::begin(cases), std::end(cases));
+}
+
+TEST(ForHeaders, AreCopiedRaw) {
+  static const Case cases[] = {
+      {"blanks and equals kept", "for (i=0;  i<3; i = i+1)\nx;\n", "for (i=0;  i<3; i = i+1)\n    x;\n"},
+      {"quotes hide ; and )", "for (s=\";)\"; f(\")\"); g(x))\ny;\n", "for (s=\";)\"; f(\")\"); g(x))\n    y;\n"},
+      {"caret before a line end joins lines", "for (i=0; i<3;^\n i=i+1)\nx;\n", "for (i=0; i<3; i=i+1)\n    x;\n"},
+      {"caret keeps an escaped character", "for (i=0; i<^); i=i+1)\nx;\n", "for (i=0; i<^); i=i+1)\n    x;\n"},
+      {"tab inside quoted header text stays", "for (s=\"\t\"; a; b)\nx;\n", "for (s=\"\t\"; a; b)\n    x;\n"},
+      {"header across lines without a caret", "{\nfor (i=0;\n  i<3; i=i+1)\nx;\n}\n",
+       "{\n    for (i=0;\n  i<3; i=i+1)\n\t    x;\n}\n"},
+      {"action on the header's line stays", "for (i=0; i<3; i=i+1) x;\n", "for (i=0; i<3; i=i+1) x;\n"},
+  };
+  run_table(std::begin(cases), std::end(cases));
+}
+
+TEST(PrematureEnd, WhereARuleReadsAhead) {
+  static const Case cases[] = {
+      {"inside a literal", "x = \"abc", "", 4},
+      {"inside a for header", "for (i = 0; i < 3", "", 4},
+      {"trailing comment on a last line without a line end", "x; // c", "", 4},
+      {"comment alone on a last line without a line end", "// c", "", 4},
+      {"after a declaration's equals sign", "int x =", "", 4},
+      {"after a semicolon", "x;", "", 4},
+      {"after a plain character the end is normal", "x", "x\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::Formatted r = format_text(c.input);
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == 4) {
+      EXPECT_EQ(r.message, "\n\a\aInput file ends prematurely. Cannot continue!!\n");
+    } else {
+      EXPECT_EQ(r.out, dos(c.expected));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace braxo

@@ -1,0 +1,93 @@
+#include "io/dos_stream.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "driver/fatal.h"
+#include "support/harness.h"
+
+namespace braxo {
+namespace {
+
+std::string read_all(DosReader& r, int extra_reads = 2) {
+  std::string got;
+  for (int c = r.get(); c != -1; c = r.get()) got += static_cast<char>(c);
+  for (int i = 0; i < extra_reads; ++i) EXPECT_EQ(r.get(), -1) << "the end must be reported again";
+  return got;
+}
+
+TEST(DosReader, DeliversDosLineEnds) {
+  struct Case {
+    std::string_view name, input, expected;
+  } cases[] = {
+      {"crlf becomes lf", "a\r\nb\r\n", "a\nb\n"},
+      {"lone cr stays", "a\rb\r", "a\rb\r"},
+      {"cr cr lf", "a\r\r\n", "a\r\n"},
+      {"ctrl-z ends the input", std::string_view("a\nb\x1az\n", 6), "a\nb"},
+      {"cr before ctrl-z", std::string_view("a\r\x1a\n", 4), "a\r"},
+      {"bytes above 127 and nul", std::string_view("\xff\x80\0x", 4), std::string_view("\xff\x80\0x", 4)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DosReader r;
+    r.attach_memory(c.input.data(), c.input.size());
+    EXPECT_EQ(read_all(r), c.expected);
+  }
+}
+
+TEST(DosReader, JoinsCrLfSplitAcrossBlocks) {
+  test::TempDir dir;
+  std::string bytes(DosReader::kBlock - 1, 'x');
+  bytes += "\r\nend";
+  test::write_file(dir.file("in"), bytes);
+  const int fd = ::open(dir.file("in").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  DosReader r;
+  r.attach_fd(fd);
+  const std::string got = read_all(r);
+  ::close(fd);
+  EXPECT_EQ(got, std::string(DosReader::kBlock - 1, 'x') + "\nend");
+}
+
+TEST(DosReader, ReadFailureCountsAsTheEnd) {
+  DosReader r;
+  r.attach_fd(-1);
+  EXPECT_EQ(r.get(), -1);
+  EXPECT_EQ(r.get(), -1);
+}
+
+TEST(DosWriter, WritesEveryLineFeedAsCrLf) {
+  std::string sink;
+  DosWriter w;
+  w.attach_string(&sink);
+  w.write("a\nb\n\n");
+  w.put('c');
+  w.put('\n');
+  w.fill('\t', 2);
+  std::string big(DosWriter::kBlock * 2 + 3, 'z');
+  big[DosWriter::kBlock - 1] = '\n';  // the CR lands at a block's end
+  w.write(big);
+  w.flush();
+  std::string expected_big = big;
+  expected_big.insert(DosWriter::kBlock - 1, "\r");
+  EXPECT_EQ(sink, "a\r\nb\r\n\r\nc\r\n\t\t" + expected_big);
+}
+
+TEST(DosWriter, FullDiskIsFatalAndNamesTheOutput) {
+  const int fd = ::open("/dev/full", O_WRONLY);
+  if (fd < 0) GTEST_SKIP() << "no /dev/full here";
+  DosWriter w;
+  w.attach_fd(fd, "OUT.$$$");
+  w.write("text\n");
+  try {
+    w.close(true);
+    FAIL() << "a failed write must be fatal";
+  } catch (const Fatal& f) {
+    EXPECT_EQ(f.status, kExitFatal);
+    EXPECT_NE(f.message.find("OUT.$$$"), std::string::npos) << f.message;
+  }
+}
+
+}  // namespace
+}  // namespace braxo

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "support/harness.h"
+
+namespace braxo {
+namespace {
+
+using test::Bench;
+
+Settings with(int indent_size, int comment_column_stored) {
+  Settings s = parsed_defaults();
+  s.indent_size = static_cast<std::int16_t>(indent_size);
+  s.comment_column = static_cast<std::int16_t>(comment_column_stored);
+  return s;
+}
+
+TEST(LineWriter, IndentsWithTabsThenSpaces) {
+  struct Case {
+    int size, level;
+    std::string_view expected;
+    int column;
+  } cases[] = {
+      {4, 1, "    x", 5}, {4, 2, "\tx", 9},  {4, 3, "\t    x", 13},
+      {3, 5, "\t       x", 16}, {8, 9, "\t\t\t\t\t\t\t\t\tx", 73},
+      {4, -1, "x", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "size " << c.size << " level " << c.level);
+    Bench b("", with(c.size, 40));
+    b.f.indent_level = static_cast<std::int16_t>(c.level);
+    b.f.append_char('x');
+    b.f.emit_pending();
+    EXPECT_EQ(b.written(), c.expected);
+    EXPECT_EQ(b.f.out_column, c.column);
+    EXPECT_GE(b.f.indent_level, 0) << "a negative level is reset when written";
+  }
+}
+
+TEST(LineWriter, ContinuationLineGetsOneExtraStep) {
+  Bench b("");
+  b.f.indent_level = 2;
+  b.f.continuation_pending = 1;
+  b.f.append_char('x');
+  b.f.emit_pending();
+  EXPECT_EQ(b.written(), "\t    x");
+  EXPECT_EQ(b.f.continuation_pending, 0);
+
+  Bench top("");
+  top.f.continuation_pending = 1;
+  top.f.append_char('x');
+  top.f.emit_pending();
+  EXPECT_EQ(top.written(), "x") << "level 0 gets no extra spaces";
+  EXPECT_EQ(top.f.continuation_pending, 0);
+}
+
+TEST(LineWriter, EmptyEmitStartsTheLineWithoutIndentation) {
+  Bench b("");
+  b.f.indent_level = 1;
+  b.f.continuation_pending = 1;
+  b.f.emit_pending();
+  EXPECT_EQ(b.f.at_line_start, 0);
+  EXPECT_EQ(b.f.continuation_pending, 0);
+  b.f.append_char('x');
+  b.f.emit_pending();
+  EXPECT_EQ(b.written(), "x");
+}
+
+TEST(LineWriter, EndLineLeavesPendingTextForTheNextLine) {
+  Bench b("");
+  b.f.indent_level = 1;
+  b.f.append_char('x');
+  b.f.action_header = 3;
+  b.f.end_line();
+  EXPECT_EQ(b.f.action_header, 0);
+  b.f.emit_pending();
+  EXPECT_EQ(b.written(), "\r\n    x");
+}
+
+TEST(LineWriter, PadsToTheCommentColumn) {
+  struct Case {
+    int column_stored, from;
+    std::string_view pad;
+  } cases[] = {
+      {40, 10, "\t\t\t\t"}, {40, 0, "\t\t\t\t\t"}, {40, 37, "\t"}, {40, 39, "\t"},
+      {40, 40, ""},         {40, 41, ""},          {40, 45, ""},
+      {29, 10, "\t\t     "}, {29, 26, "   "},     {4, 0, "    "},  {38, 33, "     "},
+      {-1, 0, ""},           {-1, 10, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "comment column " << c.column_stored << " from " << c.from);
+    Bench b("", with(4, c.column_stored));
+    b.f.out_column = static_cast<std::int16_t>(c.from);
+    b.f.pad_to_comment_column();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.f.line_buf.data()), static_cast<std::size_t>(b.f.line_len)), c.pad);
+  }
+}
+
+TEST(LineWriter, HoldsFiveHundredTwelveCharactersAndNoMore) {
+  Bench b("");
+  for (int i = 0; i < 512; ++i) b.f.append_char('a');
+  try {
+    b.f.append_char('b');
+    FAIL() << "the 513th character must end the run";
+  } catch (const Fatal& f) {
+    EXPECT_EQ(f.status, 4);
+    EXPECT_EQ(f.message, "\nDanger... Data written past end of buffer\n");
+  }
+  EXPECT_EQ(b.f.line_len, 512);
+  b.f.emit_pending();
+  EXPECT_EQ(b.written(), std::string(512, 'a'));
+}
+
+TEST(LineWriter, NulBytesPassThrough) {
+  const std::string input("a\0b\n", 4);
+  EXPECT_EQ(test::format_text(input).out, std::string("a\0b\r\n", 5));
+}
+
+}  // namespace
+}  // namespace braxo

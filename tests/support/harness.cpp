@@ -1,0 +1,101 @@
+#include "support/harness.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace braxo::test {
+
+std::string dos(std::string_view text) {
+  std::string r;
+  for (char c : text) {
+    if (c == '\n') r += '\r';
+    r += c;
+  }
+  return r;
+}
+
+Formatted format_text(std::string_view input, const Settings& s) {
+  Bench b(input, s);
+  Formatted r;
+  try {
+    b.f.run();
+  } catch (const Fatal& fatal) {
+    r.status = fatal.status;
+    r.message = fatal.message;
+  }
+  r.out = b.written();
+  return r;
+}
+
+Bench::Bench(std::string_view input, const Settings& s) : text(input), f(s) {
+  f.in.attach_memory(text.data(), text.size());
+  f.out.attach_string(&sink);
+}
+
+std::string Bench::written() {
+  f.out.flush();
+  return sink;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "braxo-test-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+Process run_braxo(const std::vector<std::string>& args, std::string_view input, const std::string& cwd,
+                  bool no_stdin) {
+  TempDir io;
+  const std::string in_path = io.file("stdin"), out_path = io.file("stdout"), err_path = io.file("stderr");
+  write_file(in_path, input);
+  const std::string binary = std::filesystem::absolute(BRAXO_BINARY).string();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>("braxo"));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open(no_stdin ? "/dev/null" : in_path.c_str(), O_RDONLY);
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  Process p;
+  p.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  p.out = read_file(out_path);
+  p.err = read_file(err_path);
+  return p;
+}
+
+}  // namespace braxo::test

@@ -1,0 +1,57 @@
+// Helpers shared by the tests: formatting in memory and running the real binary.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/settings.h"
+#include "format/formatter.h"
+
+namespace braxo::test {
+
+// Adds a CR before every LF, so expectations read like the script.
+std::string dos(std::string_view text);
+
+struct Formatted {
+  std::string out;      // the bytes written, including those flushed before a fatal error
+  int status = 0;       // 0, or the status of the Fatal that ended the run
+  std::string message;  // the Fatal's message
+};
+
+// Formats `input` in memory with `s` (comment_column already minus one, as after parsing).
+Formatted format_text(std::string_view input, const Settings& s = parsed_defaults());
+
+// A formatter reading `input` and writing to `*sink`, for tests of single operations.
+struct Bench {
+  explicit Bench(std::string_view input, const Settings& s = parsed_defaults());
+  std::string text;  // keeps the input alive
+  std::string sink;
+  Formatter f;
+  std::string written();  // flushes the formatter's output and returns all of it
+};
+
+struct Process {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the built program in `cwd` with `args`, feeding `input` (or nothing when `no_stdin`).
+Process run_braxo(const std::vector<std::string>& args, std::string_view input, const std::string& cwd = ".",
+                  bool no_stdin = false);
+
+// A fresh empty directory, removed with its contents when the object goes.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string path;
+  std::string file(std::string_view name) const { return path + "/" + std::string(name); }
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, std::string_view bytes);
+
+}  // namespace braxo::test
