@@ -68,7 +68,7 @@ TempDir::~TempDir() {
 }
 
 Process run_braxo(const std::vector<std::string>& args, std::string_view input, const std::string& cwd,
-                  bool no_stdin) {
+                  Stdout where) {
   TempDir io;
   const std::string in_path = io.file("stdin"), out_path = io.file("stdout"), err_path = io.file("stderr");
   write_file(in_path, input);
@@ -77,10 +77,17 @@ Process run_braxo(const std::vector<std::string>& args, std::string_view input, 
   argv.push_back(const_cast<char*>("braxo"));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  int pipe_fds[2] = {-1, -1};
+  if (where == Stdout::kClosedPipe) {
+    if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+    ::close(pipe_fds[0]);  // nobody will read
+  }
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const int in = ::open(no_stdin ? "/dev/null" : in_path.c_str(), O_RDONLY);
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = ::open(in_path.c_str(), O_RDONLY);
+    const int out = where == Stdout::kClosedPipe ? pipe_fds[1]
+                    : where == Stdout::kDevFull  ? ::open("/dev/full", O_WRONLY)
+                                                 : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
     ::dup2(in, 0);
@@ -89,6 +96,7 @@ Process run_braxo(const std::vector<std::string>& args, std::string_view input, 
     ::execv(binary.c_str(), argv.data());
     ::_exit(127);
   }
+  if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
   Process p;

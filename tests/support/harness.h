@@ -37,9 +37,12 @@ struct Process {
   std::string err;
 };
 
-// Runs the built program in `cwd` with `args`, feeding `input` (or nothing when `no_stdin`).
+enum class Stdout { kCaptured, kDevFull, kClosedPipe };
+
+// Runs the built program in `cwd` with `args`, feeding `input`; standard output is captured,
+// or goes to /dev/full, or to a pipe whose reader has gone.
 Process run_braxo(const std::vector<std::string>& args, std::string_view input, const std::string& cwd = ".",
-                  bool no_stdin = false);
+                  Stdout where = Stdout::kCaptured);
 
 // A fresh empty directory, removed with its contents when the object goes.
 struct TempDir {

@@ -1,0 +1,94 @@
+#include "driver/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "io/dos_path.h"
+#include "support/harness.h"
+
+namespace braxo {
+namespace {
+
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+const char kScript[] = "main()\n{\nx;\n}\n";
+const char kFormatted[] = "main()\r\n{\r\n    x;\r\n}\r\n";
+
+TEST(Trim, RemovesBlanksAtBothEnds) {
+  struct Case {
+    std::string_view input, expected;
+  } cases[] = {
+      {"  y \n", "y"}, {"", ""}, {" \t\r\n", ""}, {"\x80yes\xff", "yes"}, {"n", "n"}, {"a b", "a b"},
+  };
+  for (const Case& c : cases) {
+    char buf[16] = {};
+    std::copy(c.input.begin(), c.input.end(), buf);
+    EXPECT_EQ(std::string_view(trim(buf, 0)), c.expected);
+  }
+}
+
+TEST(DosNames, ResolveCaseInsensitivelyPreferringAnExactMatch) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("Sub"));
+  write_file(dir.file("Sub/login.slt"), "lower");
+  write_file(dir.file("Sub/LOGIN.SLT"), "upper");
+  write_file(dir.file("Sub/Other.Slt"), "mixed");
+  const std::string root = dir.path + "/";
+  EXPECT_EQ(host_path(root + "SUB\\LOGIN.SLT"), root + "Sub/LOGIN.SLT");
+  EXPECT_EQ(host_path(root + "SUB/OTHER.SLT"), root + "Sub/Other.Slt");
+  EXPECT_EQ(host_path(root + "SUB\\NEW.SLT"), root + "Sub/NEW.SLT") << "a new file keeps the name as given";
+  EXPECT_EQ(base_name("C:\\DIR\\X.SLT"), "X.SLT");
+  EXPECT_EQ(base_name("C:X.SLT"), "X.SLT");
+  EXPECT_EQ(base_name("D/X.SLT"), "X.SLT");
+  EXPECT_EQ(base_name("X.SLT"), "X.SLT");
+}
+
+TEST(Files, LinkPlantedAtTheWorkNameIsNotWrittenThrough) {
+  TempDir dir;
+  write_file(dir.file("A.SLT"), kScript);
+  write_file(dir.file("victim"), "precious");
+  ASSERT_EQ(::symlink(dir.file("victim").c_str(), dir.file("OUT.$$$").c_str()), 0);
+  const test::Process p = test::run_braxo({"-R0", "a", "out"}, "", dir.path);
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(read_file(dir.file("victim")), "precious");
+  EXPECT_EQ(read_file(dir.file("OUT.SLT")), kFormatted);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.file("OUT.$$$"))));
+}
+
+TEST(Files, ReplacedOutputKeepsItsPermissions) {
+  TempDir dir;
+  write_file(dir.file("A.SLT"), kScript);
+  write_file(dir.file("OUT.SLT"), "old");
+  ASSERT_EQ(::chmod(dir.file("OUT.SLT").c_str(), 0640), 0);
+  const test::Process p = test::run_braxo({"-R0", "a", "out"}, "", dir.path);
+  EXPECT_EQ(p.status, 0) << p.err;
+  struct stat st;
+  ASSERT_EQ(::stat(dir.file("OUT.SLT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(read_file(dir.file("OUT.SLT")), kFormatted);
+}
+
+TEST(Files, OutputThatCannotBeWrittenEndsWithStatusFour) {
+  for (const test::Stdout where : {test::Stdout::kDevFull, test::Stdout::kClosedPipe}) {
+    SCOPED_TRACE(where == test::Stdout::kDevFull ? "/dev/full" : "closed pipe");
+    const test::Process p = test::run_braxo({}, kScript, ".", where);
+    EXPECT_EQ(p.status, 4);
+    EXPECT_NE(p.err.find("Unable to write standard output"), std::string::npos) << p.err;
+  }
+}
+
+TEST(Files, WorkFileThatCannotBeCreatedIsReported) {
+  TempDir dir;
+  write_file(dir.file("A.SLT"), kScript);
+  const test::Process p = test::run_braxo({"a", "nodir\\out"}, "", dir.path);
+  EXPECT_EQ(p.status, 4);
+  EXPECT_EQ(p.err, "\nUnable to open workfile :NODIR\\OUT.$$$, Aborting execution\n");
+}
+
+}  // namespace
+}  // namespace braxo
