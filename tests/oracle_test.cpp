@@ -18,7 +18,7 @@ TEST(Tokens, SplitAsTheLanguageReads) {
   EXPECT_EQ(test::tokens("x = \"a  b\";"), (V{"x", "=", "\"a  b\"", ";"}));
   EXPECT_EQ(test::tokens("x; //  two   words\r\ny"), (V{"x", ";", "// two words", "y"}));
   EXPECT_EQ(test::tokens("/* a ; b */ c"), (V{"/*a;b*/", "c"}));
-  EXPECT_EQ(test::tokens("a^\nb ^M"), (V{"a", "b", "^M"}));
+  EXPECT_EQ(test::tokens("a^\nb ^M ^\"x ^!="), (V{"a", "b", "^", "M", "^", "\"", "x", "^", "!="}));
   EXPECT_EQ(test::tokens("do x\x1a y"), (V{"do", "x"}));
   EXPECT_NE(test::tokens("do x"), test::tokens("dox"));
   EXPECT_NE(test::tokens("a == b"), test::tokens("a = = b"));

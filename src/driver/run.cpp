@@ -48,7 +48,7 @@ void Formatter::dispatch() {
 
 void Formatter::finish_run() {
   if (indent_level != 0 || paren_depth != 0 || brace_depth != 0) {
-    std::fwrite(msg::kUnbalanced.data(), 1, msg::kUnbalanced.size(), stderr);
+    if (diag) std::fwrite(msg::kUnbalanced.data(), 1, msg::kUnbalanced.size(), diag);
     // The input has ended, so this read reports the premature end and ends the run.
     in_statement = 1;
     pushback_char = -1;

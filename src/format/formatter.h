@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <string_view>
 
@@ -25,6 +26,7 @@ struct Formatter {
   explicit Formatter(const Settings& s) : settings(s) {}
 
   Settings settings;  // as parsed; comment_column already minus one
+  std::FILE* diag = stderr;  // where the unbalanced-nesting message goes; null: nowhere
   DosReader in;       // the script
   DosWriter out;      // the beautified script
 

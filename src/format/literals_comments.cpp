@@ -66,16 +66,19 @@ void Formatter::read_string() {
   const std::int16_t quote = cur_char;
   append_char(quote);
   keep_tabs = true;
+  bool spans_lines = false;
   for (std::int16_t c = next_char(); c != quote; c = next_char()) {
     append_char(c);
+    // A literal that spans lines is written as it stands: indentation or a line end written
+    // into it would change the string's value, so its last part goes out with its quote too.
     if (c == '\n') {
-      // The rest of the literal goes on the next line, after that line's indentation.
       emit_pending();
-      at_line_start = 1;
+      spans_lines = true;
     }
   }
   keep_tabs = false;
   append_char(quote);
+  if (spans_lines) emit_pending();
   if (line_end_lookahead() != 0) {
     last_plain = static_cast<std::uint8_t>(quote);
     pushback_char = '\n';

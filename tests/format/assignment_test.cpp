@@ -55,6 +55,8 @@ TEST(Assignment, SpacesComparisonsAndLeavesPlainAssignments) {
       {"two pending characters", "b==c;\n", "b==c;\n"},
       {"three pending characters", "(b==c);\n", "(b == c);\n"},
       {"a space before the pair", "a ==b;\n", "a ==b;\n"},
+      {"<= followed by = is not respaced", "(a<==b);\n", "(a<==b);\n"},
+      {"== followed by = spaces the first pair only", "(a===b);\n", "(a == =b);\n"},
       {"!= gets a space after it", "if (a!=b)\nx;\n", "if (a != b)\nx;\n"},
       {"declaration initialiser", "int n=1;\n", "int n           = 1;\n"},
       {"each declaration equals aligns", "int a=1, b=2;\n", "int a           = 1, b  = 2;\n"},

@@ -71,7 +71,9 @@ TEST(Literals, PassThroughUnchanged) {
       {"single quotes alike", "s = 'a\"b  c';\n", "s = 'a\"b  c';\n"},
       {"other quote and slashes inside", "s = \"it's // not\";\n", "s = \"it's // not\";\n"},
       {"literal ending its line continues", "{\nx = \"a\"\n+ b;\n}\n", "{\n    x = \"a\"\n        + b;\n}\n"},
-      {"literal across two lines", "{\nx = \"ab\n  cd\";\n}\n", "{\n    x = \"ab\n      cd\";\n}\n"},
+      {"literal across two lines gets no indentation inside", "{\nx = \"ab\n  cd\";\n}\n", "{\n    x = \"ab\n  cd\";\n}\n"},
+      {"literal across lines at the start of a line", "{\n\"a\n\"}\n", "{\n    \"a\n\"}\n"},
+      {"literal across lines before a brace", "f()\n{\nx = 'a\ndo b' {\n}\n}\n", "f()\n{\n    x = 'a\ndo b'\n    {\n    }\n}\n"},
   };
   run_table(std::begin(cases), std::end(cases));
 }

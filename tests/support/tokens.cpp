@@ -51,17 +51,25 @@ class Scanner {
 
   void step() {
     const char c = s_[i_];
-    if (c == '^') {
+    const bool escaped = plain_next_;
+    plain_next_ = false;
+    if (!escaped && c == '^') {
       if (i_ + 1 < s_.size() && s_[i_ + 1] == '\n') {
         i_ += 2;
         return;
       }
-      emit(s_.substr(i_, 2));
-      i_ += 2;
+      // The character after a caret is ordinary: it opens no literal or comment.
+      emit("^");
+      ++i_;
+      plain_next_ = true;
       return;
     }
     if (is_blank(c)) {
       ++i_;
+      return;
+    }
+    if (escaped) {
+      ordinary(c);
       return;
     }
     if (c == '"' || c == '\'') {
@@ -97,6 +105,10 @@ class Scanner {
       in_block_ = true;
       return;
     }
+    ordinary(c);
+  }
+
+  void ordinary(char c) {
     if (is_word(c)) {
       std::size_t w = i_;
       while (w < s_.size() && is_word(s_[w])) ++w;
@@ -115,6 +127,7 @@ class Scanner {
     ++i_;
   }
 
+  bool plain_next_ = false;
   std::string s_;
   std::size_t i_ = 0;
   bool in_block_ = false;

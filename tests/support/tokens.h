@@ -13,7 +13,8 @@ namespace braxo::test {
 // - quoted literals, from a quote to the next of the same kind, byte for byte;
 // - a "//" comment as one token of its words; a "/* */" comment as one token without blanks;
 // - == != <= >= && || ++ -- as one token; every other character alone;
-// - a caret and the character after it as one token; a caret before a line end is a blank.
+// - a caret alone; the character after it opens no literal or comment and is read as usual;
+//   a caret before a line end is a blank.
 std::vector<std::string> tokens(std::string_view dos_text);
 
 // The same tokens with the header line and the trailer (of -H) taken off the output first.
