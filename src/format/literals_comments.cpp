@@ -92,19 +92,27 @@ std::int16_t Formatter::copy_for_header() {
     const std::int16_t c = next_char();
     append_char(c);
     if (c == '^') {
-      if (peek() == '\n') {
-        --line_len;
-        pushback_char = -1;
-      } else {
+      if (peek() != '\n') {
         append_char(next_char());
+        continue;
       }
+      --line_len;
+      pushback_char = -1;
+      // The joined lines must not run two words together: a blank stays where the line end was.
+      const bool blank_before = line_len == 0 || last_pending_is(' ');
+      if (!blank_before && peek() != ' ' && pushback_char != '\n') append_char(' ');
       continue;
     }
     if (c == '"' || c == '\'') {
       copy_quoted_in_header(c);
       continue;
     }
-    if (c == '\n') {
+    if (c == '/' && peek() == '/') {
+      // A comment inside a header runs to its line end: nothing in it ends a part of the header.
+      for (std::int16_t d = next_char(); d != '\n'; d = next_char()) append_char(d);
+      append_char('\n');
+    }
+    if (last_pending_is('\n')) {
       emit_pending();
       continuation_pending = 1;
       continue;
