@@ -73,7 +73,9 @@ void Formatter::pad_for_assignment(int n) {
   if (out_column - 1 >= settings.comment_column) return;
   const int pad = (((n - line_len - out_column) % n) + n) % n;
   if (pad == n - 1) {
-    --line_len;  // the space that align_assignment added would overshoot the boundary
+    // The space that align_assignment added would overshoot the boundary; it stays only where
+    // the text ends in a character that would make one operator with the '='.
+    if (line_len < 2 || !joins_equals(line_buf[static_cast<std::size_t>(line_len - 2)])) --line_len;
     return;
   }
   for (int i = 0; i < pad; ++i) append_char(' ');

@@ -27,6 +27,7 @@ TEST(Assignment, AlignsADeclarationsEqualsSign) {
       {"nothing pending", "", 0, 40, std::string(16, ' ') + "= "},
       {"text already written", " bb ", 20, 40, " bb = "},
       {"past the comment column", "x", 41, 40, "x = "},
+      {"16 characters ending in <", "abcdefghijklmno<", 0, 40, "abcdefghijklmno< = "},
       {"comment column off, short", "int x", 0, -1, "int x  = "},
       {"comment column off, long", "abcdefghijklmnopq", 0, -1, "abcdefghijklmnopq = "},
   };

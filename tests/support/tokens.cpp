@@ -72,11 +72,12 @@ class Scanner {
       ordinary(c);
       return;
     }
-    if (c == '"' || c == '\'') {
-      const std::size_t end = s_.find(c, i_ + 1);
-      const std::size_t stop = end == std::string::npos ? s_.size() : end + 1;
-      emit(s_.substr(i_, stop - i_));
-      i_ = stop;
+    // A quote with no closing quote opens no literal: a run that formats to the end never
+    // met one, so it is read as a character of its own.
+    const std::size_t close = (c == '"' || c == '\'') ? s_.find(c, i_ + 1) : std::string::npos;
+    if (close != std::string::npos) {
+      emit(s_.substr(i_, close + 1 - i_));
+      i_ = close + 1;
       return;
     }
     if (at("//")) {
@@ -95,7 +96,8 @@ class Scanner {
       i_ = end;
       return;
     }
-    if (in_block_ && at("*/")) {
+    // "*//" reads as '*' and a "//" comment, the way the formatter reads it.
+    if (in_block_ && at("*/") && !at("*//")) {
       i_ += 2;
       close_block("*/");
       return;
