@@ -121,7 +121,9 @@ std::int16_t Formatter::copy_for_header() {
   }
 }
 
-// Quoted text inside a header: line ends stay in the pending text, carets escape as outside.
+// Quoted text inside a header: line ends stay in the pending text, and a caret escapes the
+// next character as outside, but never the closing quote: the text ends at the quote where an
+// ordinary literal would, so both readers agree on where the script's strings are.
 void Formatter::copy_quoted_in_header(std::int16_t quote) {
   keep_tabs = true;
   for (;;) {
@@ -129,10 +131,11 @@ void Formatter::copy_quoted_in_header(std::int16_t quote) {
     append_char(d);
     if (d == quote) break;
     if (d != '^') continue;
-    if (peek() == '\n') {
+    const std::int16_t e = peek();
+    if (e == '\n') {
       --line_len;
       pushback_char = -1;
-    } else {
+    } else if (e != quote) {
       append_char(next_char());
     }
   }

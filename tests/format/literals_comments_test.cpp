@@ -87,6 +87,8 @@ TEST(ForHeaders, AreCopiedRaw) {
       {"comment inside a header", "{\nfor (i=0; // don't (stop);\ni<3; i=i+1)\nx;\n}\n",
        "{\n    for (i=0; // don't (stop);\ni<3; i=i+1)\n\t    x;\n}\n"},
       {"caret keeps an escaped character", "for (i=0; i<^); i=i+1)\nx;\n", "for (i=0; i<^); i=i+1)\n    x;\n"},
+      {"caret before a quote in header text", "for (s=\"a^\"; s; t)\nx;\n", "for (s=\"a^\"; s; t)\n    x;\n"},
+      {"caret in header text joins lines", "for (s=\"a^\nb\"; s; t)\nx;\n", "for (s=\"ab\"; s; t)\n    x;\n"},
       {"tab inside quoted header text stays", "for (s=\"\t\"; a; b)\nx;\n", "for (s=\"\t\"; a; b)\n    x;\n"},
       {"header across lines without a caret", "{\nfor (i=0;\n  i<3; i=i+1)\nx;\n}\n",
        "{\n    for (i=0;\n  i<3; i=i+1)\n\t    x;\n}\n"},

@@ -76,7 +76,10 @@ class Scanner {
     // met one, so it is read as a character of its own.
     const std::size_t close = (c == '"' || c == '\'') ? s_.find(c, i_ + 1) : std::string::npos;
     if (close != std::string::npos) {
-      emit(s_.substr(i_, close + 1 - i_));
+      // A caret before a line end continues the literal on the next line: it is no part of it.
+      std::string literal = s_.substr(i_, close + 1 - i_);
+      for (std::size_t k = literal.find("^\n"); k != std::string::npos; k = literal.find("^\n", k)) literal.erase(k, 2);
+      emit(std::move(literal));
       i_ = close + 1;
       return;
     }
