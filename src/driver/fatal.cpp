@@ -30,6 +30,12 @@ std::string no_answer_message(std::string_view name) {
   return m;
 }
 
+std::string read_failed_message(std::string_view name, std::string_view reason) {
+  std::string m = "\nUnable to read ";
+  m.append(name).append(": ").append(reason).append(". Cannot continue!\n");
+  return m;
+}
+
 std::string write_failed_message(std::string_view name, std::string_view reason) {
   std::string m = "\nUnable to write ";
   m.append(name).append(": ").append(reason).append(". Cannot continue!\n");

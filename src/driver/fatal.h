@@ -54,6 +54,8 @@ std::string limit_message(std::string_view what, long line);
 std::string name_too_long_message(std::string_view name);
 // Standard input ended while an overwrite question waited for its answer.
 std::string no_answer_message(std::string_view name);
+// Reading the script failed; `reason` is the system's explanation.
+std::string read_failed_message(std::string_view name, std::string_view reason);
 // Writing or closing the formatted output failed; `reason` is the system's explanation.
 std::string write_failed_message(std::string_view name, std::string_view reason);
 

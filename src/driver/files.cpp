@@ -82,7 +82,7 @@ void Files::open_files(int count, int argc, char** argv, const Settings& s, Form
     display = in_name;
     in_fd = open_file(0);
   }
-  f.in.attach_fd(in_fd);
+  f.in.attach_fd(in_fd, have_in ? in_name : std::string("standard input"));
   if (count > 2) {
     out_name = argv[next_name_arg(source_arg + 1, argc, argv)];
     if (out_name.find('.') == std::string::npos) out_name += in_name.substr(in_name.rfind('.'));

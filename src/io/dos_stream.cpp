@@ -9,7 +9,8 @@
 
 namespace braxo {
 
-void DosReader::attach_fd(int fd) {
+void DosReader::attach_fd(int fd, std::string name) {
+  name_ = std::move(name);
   if (!block_) block_ = std::make_unique<unsigned char[]>(kBlock);
   buf_ = block_.get();
   pos_ = end_ = 0;
@@ -34,8 +35,12 @@ bool DosReader::refill() {
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
-    fd_ = -1;  // end of file or a read failure: the input has ended for good
+    const int err = errno;
+    fd_ = -1;  // the input has ended for good
     pos_ = end_ = 0;
+    // A failed read is not the end of the script: treating it so would replace the output
+    // with a truncated text.
+    if (got < 0) fatal(kExitFatal, read_failed_message(name_, std::strerror(err)));
     return false;
   }
 }

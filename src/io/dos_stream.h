@@ -9,13 +9,13 @@ namespace braxo {
 
 // Reads a DOS text stream in large blocks. A CR-LF pair arrives as one LF, a lone CR as CR,
 // a Ctrl-Z byte ends the input, and once the input has ended every read reports the end again.
-// A read failure counts as the end of the input.
+// A read failure ends the run with a message that names the input.
 class DosReader {
  public:
   static constexpr std::size_t kBlock = 64 * 1024;
 
   DosReader() = default;
-  void attach_fd(int fd);                                // reads fd from its current position
+  void attach_fd(int fd, std::string name);             // reads fd; name is for messages
   void attach_memory(const void* data, std::size_t n);  // reads a caller-owned byte range
 
   // The next character: 0 to 255, or -1 at the end.
@@ -35,6 +35,7 @@ class DosReader {
   std::size_t end_ = 0;  // bytes valid in buf_
   int fd_ = -1;          // -1: memory input, or the input has ended
   std::unique_ptr<unsigned char[]> block_;
+  std::string name_;
 };
 
 // Writes a DOS text stream in large blocks: every LF reaches the file as CR-LF.

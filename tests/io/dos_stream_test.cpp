@@ -44,17 +44,27 @@ TEST(DosReader, JoinsCrLfSplitAcrossBlocks) {
   const int fd = ::open(dir.file("in").c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   DosReader r;
-  r.attach_fd(fd);
+  r.attach_fd(fd, "in");
   const std::string got = read_all(r);
   ::close(fd);
   EXPECT_EQ(got, std::string(DosReader::kBlock - 1, 'x') + "\nend");
 }
 
-TEST(DosReader, ReadFailureCountsAsTheEnd) {
+TEST(DosReader, ReadFailureIsFatalAndNamesTheInput) {
+  test::TempDir dir;
+  const int fd = ::open(dir.path.c_str(), O_RDONLY);  // reading a directory fails
+  ASSERT_GE(fd, 0);
   DosReader r;
-  r.attach_fd(-1);
-  EXPECT_EQ(r.get(), -1);
-  EXPECT_EQ(r.get(), -1);
+  r.attach_fd(fd, "LOGIN.SLT");
+  try {
+    r.get();
+    FAIL() << "a failed read must not pass for the end of the script";
+  } catch (const Fatal& f) {
+    EXPECT_EQ(f.status, kExitFatal);
+    EXPECT_EQ(f.message, "\nUnable to read LOGIN.SLT: Is a directory. Cannot continue!\n");
+  }
+  EXPECT_EQ(r.get(), -1) << "after the failure the input has ended";
+  ::close(fd);
 }
 
 TEST(DosWriter, WritesEveryLineFeedAsCrLf) {
