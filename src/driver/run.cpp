@@ -1,6 +1,8 @@
 #include "driver/run.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "driver/options.h"
@@ -10,6 +12,7 @@ namespace braxo {
 void Formatter::run() {
   for (;;) {
     in_statement = 0;
+    if (pushback_char == -1 && tab_fill == 0) fast_forward();
     cur_char = next_char();
     if (cur_char == -1) {
       finish_run();
@@ -21,6 +24,45 @@ void Formatter::run() {
     prev_dispatched = cur_char;
     if (do_written) space_after_do();
     dispatch();
+  }
+}
+
+// Takes whole runs of plain bytes, and of blanks that the main loop would drop, straight from
+// the input buffer. The state afterwards is exactly what passing them one at a time through
+// next_char and the default rule leaves.
+void Formatter::fast_forward() {
+  for (;;) {
+    const std::span<const unsigned char> w = in.window();
+    if (w.empty()) return;
+    std::size_t k = 0;
+    if (prev_dispatched == ' ' && last_char == ' ') {
+      int col = input_column;
+      for (; k < w.size() && (w[k] == ' ' || w[k] == '\t'); ++k) col = w[k] == ' ' ? col + 1 : (col | 7) + 1;
+      if (k > 0) {
+        input_column = static_cast<std::int16_t>(col);
+        prior_input_char = last_input_char = ' ';
+        in.skip(k);
+        continue;
+      }
+    }
+    if (do_written) return;
+    const std::size_t n = std::min(w.size(), static_cast<std::size_t>(kLineCapacity - line_len));
+    while (k < n && kPlainBytes[w[k]]) ++k;
+    if (k == 0) return;
+    const unsigned char* p = w.data();
+    if (k >= 2) {
+      prev_nonblank = p[k - 2];
+      prior_input_char = p[k - 2];
+    } else {
+      if (last_char != ' ') prev_nonblank = static_cast<std::uint8_t>(last_char);
+      prior_input_char = last_input_char;
+    }
+    last_input_char = last_char = cur_char = prev_dispatched = p[k - 1];
+    last_plain = p[k - 1];
+    std::memcpy(line_buf.data() + line_len, p, k);
+    line_len = static_cast<std::int16_t>(line_len + static_cast<int>(k));
+    input_column = static_cast<std::int16_t>(input_column + static_cast<int>(k));
+    in.skip(k);
   }
 }
 

@@ -22,6 +22,15 @@ constexpr int kMaxCtlLevels = 10;   // control levels
 
 constexpr bool is_ascii_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// Bytes that go straight through the default rule when the main loop reads them from the input:
+// no rule of their own, no tab to expand, no CR that may start a CR-LF, no Ctrl-Z.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = true;
+  for (const char c : std::string_view("\t\n\r\x1a !\"'(),/:;=?^{}")) t[static_cast<unsigned char>(c)] = false;
+  return t;
+}();
+
 struct Formatter {
   explicit Formatter(const Settings& s) : settings(s) {}
 
@@ -79,6 +88,7 @@ struct Formatter {
   // Runs the main loop to the end of the input, then checks the balance, writes what is still
   // pending and the trailer, and flushes the output. Fatal errors leave as Fatal.
   void run();
+  void fast_forward();
   void dispatch();
   void finish_run();
   void space_after_do();
@@ -168,6 +178,7 @@ struct Formatter {
 
   // Literals, comments and line ends.
   void read_string();
+  void copy_literal_run(std::int16_t quote);
   std::int16_t copy_for_header();
   void copy_quoted_in_header(std::int16_t quote);
   std::int16_t line_end_lookahead();

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace braxo {
 
@@ -25,6 +27,14 @@ class DosReader {
     if (c != '\r' && c != 0x1A) return c;
     return special(c);
   }
+
+  // The bytes buffered after the read position, refilled when none are left; empty at the end.
+  // Callers take plain bytes from it with skip(); CR and Ctrl-Z must go through get().
+  std::span<const unsigned char> window() {
+    if (pos_ == end_ && !refill()) return {};
+    return {buf_ + pos_, end_ - pos_};
+  }
+  void skip(std::size_t n) { pos_ += n; }
 
  private:
   bool refill();

@@ -77,8 +77,16 @@ class Scanner {
     const std::size_t close = (c == '"' || c == '\'') ? s_.find(c, i_ + 1) : std::string::npos;
     if (close != std::string::npos) {
       // A caret before a line end continues the literal on the next line: it is no part of it.
-      std::string literal = s_.substr(i_, close + 1 - i_);
-      for (std::size_t k = literal.find("^\n"); k != std::string::npos; k = literal.find("^\n", k)) literal.erase(k, 2);
+      // Any other caret keeps the character after it, so "^^" is a caret and nothing more.
+      std::string literal;
+      for (std::size_t k = i_; k <= close; ++k) {
+        if (s_[k] == '^' && k < close) {
+          if (s_[k + 1] != '\n') literal.append(s_, k, 2);
+          ++k;
+          continue;
+        }
+        literal += s_[k];
+      }
       emit(std::move(literal));
       i_ = close + 1;
       return;

@@ -1,0 +1,60 @@
+// The formatting engine in memory, per kind of input, to guide work on the hot path.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "format/formatter.h"
+
+namespace {
+
+std::string repeat(const std::string& unit, std::size_t bytes) {
+  std::string s;
+  while (s.size() < bytes) s += unit;
+  return s;
+}
+
+void format_all(benchmark::State& state, const std::string& input) {
+  std::string out;
+  out.reserve(input.size() * 2);
+  for (auto _ : state) {
+    out.clear();
+    braxo::Formatter f(braxo::parsed_defaults());
+    f.diag = nullptr;
+    f.in.attach_memory(input.data(), input.size());
+    f.out.attach_string(&out);
+    f.run();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(input.size()));
+}
+
+void BM_Script(benchmark::State& state) {
+  static const std::string input = repeat(
+      "main()\n{\n  if (tries==max_tries) {\n\tprints(\"Logged on\");   // all went well\n  }\n"
+      "  int n = 1, total = total + 2;\n  for (i = 0; i < 3; i = i + 1)\n    x = y + z;\n}\n",
+      8 << 20);
+  format_all(state, input);
+}
+
+void BM_Identifiers(benchmark::State& state) {
+  static const std::string input = repeat("alpha beta gamma delta epsilon\n", 8 << 20);
+  format_all(state, input);
+}
+
+void BM_Literals(benchmark::State& state) {
+  static const std::string input = repeat("\"a string of some length, with blanks in it\";\n", 8 << 20);
+  format_all(state, input);
+}
+
+void BM_Blanks(benchmark::State& state) {
+  static const std::string input = repeat("x      \t\t    y     \t;\n", 8 << 20);
+  format_all(state, input);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Script);
+BENCHMARK(BM_Identifiers);
+BENCHMARK(BM_Literals);
+BENCHMARK(BM_Blanks);
+BENCHMARK_MAIN();
