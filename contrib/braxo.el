@@ -1,0 +1,23 @@
+;;; braxo.el --- format SALT scripts with braxo  -*- lexical-binding: t -*-
+;; M-x braxo-format-buffer replaces the buffer with the formatted script only when braxo
+;; succeeds; otherwise the buffer stays as it was and braxo's message is shown.
+
+(defun braxo-format-buffer ()
+  "Format the current buffer with braxo, keeping it unchanged if braxo fails."
+  (interactive)
+  (let ((out (generate-new-buffer " *braxo-out*"))
+        (err (make-temp-file "braxo-err")))
+    (unwind-protect
+        (let ((status (call-process-region (point-min) (point-max) "braxo" nil (list out err))))
+          (if (not (eql status 0))
+              (message "braxo failed (status %s): %s" status
+                       (with-temp-buffer (insert-file-contents err) (string-trim (buffer-string))))
+            (with-current-buffer out
+              (goto-char (point-min))
+              (while (search-forward "\r\n" nil t) (replace-match "\n")))
+            (replace-buffer-contents out)))
+      (kill-buffer out)
+      (delete-file err))))
+
+(provide 'braxo)
+;;; braxo.el ends here

@@ -1,0 +1,27 @@
+" braxo.vim -- format the current buffer with braxo.
+" :Braxo replaces the buffer with the formatted script only when braxo succeeds; otherwise the
+" buffer stays as it was and braxo's message is shown. Options may follow: :Braxo -I2 -C33
+" braxo writes DOS text, so a formatted buffer is written with CR-LF line ends.
+function! s:Braxo(args) abort
+  let l:err = tempname()
+  let l:out = system('braxo ' . a:args . ' 2>' . shellescape(l:err), join(getline(1, '$'), "\n") . "\n")
+  let l:status = v:shell_error
+  let l:message = filereadable(l:err) ? readfile(l:err) : []
+  call delete(l:err)
+  if l:status != 0
+    echohl ErrorMsg
+    echomsg 'braxo failed (status ' . l:status . '): ' . join(filter(l:message, 'v:val !~# "^\\s*$\\|BRAXO"'), ' ')
+    echohl None
+    return
+  endif
+  let l:view = winsaveview()
+  let l:lines = split(substitute(l:out, "\r\n", "\n", 'g'), "\n", 1)
+  if len(l:lines) > 0 && l:lines[-1] ==# ''
+    call remove(l:lines, -1)
+  endif
+  silent %delete _
+  call setline(1, l:lines)
+  setlocal fileformat=dos
+  call winrestview(l:view)
+endfunction
+command! -nargs=* Braxo call s:Braxo(<q-args>)
