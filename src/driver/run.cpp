@@ -45,24 +45,9 @@ void Formatter::fast_forward() {
         continue;
       }
     }
-    if (do_written) return;
-    const std::size_t n = std::min(w.size(), static_cast<std::size_t>(kLineCapacity - line_len));
-    while (k < n && kPlainBytes[w[k]]) ++k;
-    if (k == 0) return;
-    const unsigned char* p = w.data();
-    if (k >= 2) {
-      prev_nonblank = p[k - 2];
-      prior_input_char = p[k - 2];
-    } else {
-      if (last_char != ' ') prev_nonblank = static_cast<std::uint8_t>(last_char);
-      prior_input_char = last_input_char;
-    }
-    last_input_char = last_char = cur_char = prev_dispatched = p[k - 1];
-    last_plain = p[k - 1];
-    std::memcpy(line_buf.data() + line_len, p, k);
-    line_len = static_cast<std::int16_t>(line_len + static_cast<int>(k));
-    input_column = static_cast<std::int16_t>(input_column + static_cast<int>(k));
-    in.skip(k);
+    if (do_written || take_run(kPlainBytes) == 0) return;
+    cur_char = prev_dispatched = last_char;
+    last_plain = static_cast<std::uint8_t>(last_char);
   }
 }
 

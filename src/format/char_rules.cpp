@@ -13,26 +13,28 @@ void Formatter::space_after_do() {
 }
 
 void Formatter::space_rule() {
-  if (settings.action_same_line == 0) action_header = static_cast<std::int16_t>(action_header + match_keyword(control_words));
-  const std::int16_t r = match_keyword(do_else_words);
-  if (r == 1 && match_keyword(do_switch_words) == 1) {
+  const unsigned word = first_word();
+  if (settings.action_same_line == 0) action_header = static_cast<std::int16_t>(action_header + in_list(word, control_words));
+  const std::int16_t r = in_list(word, do_else_words);
+  if (r == 1 && in_list(word, do_switch_words) == 1) {
     // "do" goes out at once so that a '{' after it starts a line of its own.
     emit_pending();
     do_written = true;
     return;
   }
   if (r == 1) restore_if_state();
-  if (r == 0 && paren_depth == 0) decl_statement = static_cast<std::int16_t>(decl_statement + match_keyword(type_words));
+  if (r == 0 && paren_depth == 0) decl_statement = static_cast<std::int16_t>(decl_statement + in_list(word, type_words));
   // Blanks at the start of a line are dropped: the indentation is written anew.
   if (at_line_start == 0 || line_len > 0) append_char(' ');
   if (r == 1) emit_pending();
 }
 
 void Formatter::newline_rule() {
-  else_line = match_keyword(else_words);
+  const unsigned word = first_word();
+  else_line = in_list(word, else_words);
   if (else_line == 1) restore_if_state();
   // The line after a "do" or "switch" is no continuation line.
-  if (settings.brace_style != 0 && match_keyword(do_switch_words) == 1) prev_nonblank = ' ';
+  if (settings.brace_style != 0 && in_list(word, do_switch_words) == 1) prev_nonblank = ' ';
   flush_and_end_line();
   if (else_line == 1) {
     indent_body();
@@ -51,12 +53,13 @@ void Formatter::bang_rule() {
 void Formatter::open_paren_rule() {
   append_char('(');
   ++paren_depth;
-  if (settings.action_same_line == 0) action_header = static_cast<std::int16_t>(action_header + match_keyword(control_words));
-  if (match_keyword(for_words) == 1) {
+  const unsigned word = first_word();
+  if (settings.action_same_line == 0) action_header = static_cast<std::int16_t>(action_header + in_list(word, control_words));
+  if (in_list(word, for_words) == 1) {
     copy_for();
     return;
   }
-  if (match_keyword(if_words) == 1) {
+  if (in_list(word, if_words) == 1) {
     if (if_count >= kMaxHeldIfs) limit_reached("More than 10 held \"if\" statements at one brace depth");
     emit_pending();
     save_if_state();

@@ -22,14 +22,24 @@ constexpr int kMaxCtlLevels = 10;   // control levels
 
 constexpr bool is_ascii_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Bytes that go straight through the default rule when the main loop reads them from the input:
-// no rule of their own, no tab to expand, no CR that may start a CR-LF, no Ctrl-Z.
-constexpr std::array<bool, 256> kPlainBytes = [] {
-  std::array<bool, 256> t{};
+using ByteSet = std::array<bool, 256>;
+
+// All bytes but those given, and never a tab, LF, CR or Ctrl-Z: the input delivers those
+// differently from how they stand in its buffer.
+constexpr ByteSet bytes_except(std::string_view stops) {
+  ByteSet t{};
   for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = true;
-  for (const char c : std::string_view("\t\n\r\x1a !\"'(),/:;=?^{}")) t[static_cast<unsigned char>(c)] = false;
+  for (const char c : std::string_view("\t\n\r\x1a")) t[static_cast<unsigned char>(c)] = false;
+  for (const char c : stops) t[static_cast<unsigned char>(c)] = false;
   return t;
-}();
+}
+
+// Bytes that go straight through the default rule when the main loop reads them.
+inline constexpr ByteSet kPlainBytes = bytes_except(" !\"'(),/:;=?^{}");
+// Bytes copied as they come inside a literal of each kind, and inside a comment.
+inline constexpr ByteSet kDoubleQuotedBytes = bytes_except("\"");
+inline constexpr ByteSet kSingleQuotedBytes = bytes_except("'");
+inline constexpr ByteSet kCommentBytes = bytes_except("");
 
 struct Formatter {
   explicit Formatter(const Settings& s) : settings(s) {}
@@ -128,6 +138,10 @@ struct Formatter {
     return c;
   }
   std::int16_t peek() { return pushback_char = next_char(); }
+  // Reads the longest run of bytes of `set` that the input buffer holds and appends it, as
+  // next_char and append_char would one by one, as far as the line buffer has room. Only with
+  // the pushback slot empty and no tab spaces owed. Returns the number of bytes taken.
+  std::size_t take_run(const ByteSet& set);
   std::int16_t expand_tab();
   [[noreturn]] void premature_end();
 
@@ -150,6 +164,9 @@ struct Formatter {
 
   // Keywords.
   std::int16_t match_keyword(KeywordList list) const;
+  // The keyword bit of the pending text's first word, for rules that ask several lists at once.
+  unsigned first_word() const { return first_word_bit(line_buf.data(), line_len); }
+  static std::int16_t in_list(unsigned word, KeywordList list) { return (word & list.bits) != 0 ? 1 : 0; }
 
   // Nesting.
   void save_if_state();

@@ -4,19 +4,32 @@
 
 namespace braxo {
 
-int match_keyword_in(const unsigned char* text, int len, KeywordList list) {
-  // The word starts at the first lowercase letter; a NUL before it stops the scan and can never
-  // start a word, so such text matches nothing.
+namespace {
+constexpr bool word_end_table_entry(int c) { return is_word_end(c); }
+constexpr std::array<bool, 256> kWordEnd = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = word_end_table_entry(c);
+  return t;
+}();
+}  // namespace
+
+unsigned first_word_bit(const unsigned char* text, int len) {
   int start = 0;
   while (start < len && !(text[start] >= 'a' && text[start] <= 'z') && text[start] != 0) ++start;
-  if (start == len) return 0;
-  for (const std::string_view word : list) {
-    const int end = start + static_cast<int>(word.size());
-    if (end > len) continue;
-    if (word != std::string_view(reinterpret_cast<const char*>(text + start), word.size())) continue;
-    if (end == len || is_word_end(text[end])) return 1;
+  // No keyword is longer than 7 letters: a longer word, or one that starts with a NUL, is none.
+  int end = start;
+  while (end < len && end - start <= 7 && !kWordEnd[text[end]]) ++end;
+  if (end == start || end - start > 7) return 0;
+  const std::string_view w(reinterpret_cast<const char*>(text + start), static_cast<std::size_t>(end - start));
+  switch (w.size()) {
+    case 2: return w == "if" ? kWordIf : w == "do" ? kWordDo : 0u;
+    case 3: return w == "int" ? kWordInt : w == "str" ? kWordStr : w == "for" ? kWordFor : 0u;
+    case 4: return w == "else" ? kWordElse : w == "char" ? kWordChar : w == "long" ? kWordLong : w == "case" ? kWordCase : 0u;
+    case 5: return w == "while" ? kWordWhile : 0u;
+    case 6: return w == "switch" ? kWordSwitch : 0u;
+    case 7: return w == "default" ? kWordDefault : 0u;
+    default: return 0u;
   }
-  return 0;
 }
 
 std::int16_t Formatter::match_keyword(KeywordList list) const {

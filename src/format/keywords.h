@@ -6,16 +6,52 @@
 
 namespace braxo {
 
-using KeywordList = std::span<const std::string_view>;
+// Every keyword that any list holds, one bit each: a word's bits say which keyword it is.
+enum KeywordBit : unsigned {
+  kWordChar = 1u << 0, kWordInt = 1u << 1, kWordLong = 1u << 2, kWordStr = 1u << 3,
+  kWordIf = 1u << 4, kWordElse = 1u << 5, kWordDo = 1u << 6, kWordFor = 1u << 7,
+  kWordWhile = 1u << 8, kWordCase = 1u << 9, kWordDefault = 1u << 10, kWordSwitch = 1u << 11,
+};
 
-inline constexpr std::string_view type_words[] = {"char", "int", "long", "str"};
-inline constexpr std::string_view if_words[] = {"if"};
-inline constexpr std::string_view else_words[] = {"else"};
-inline constexpr std::string_view do_else_words[] = {"do", "else"};
-inline constexpr std::string_view control_words[] = {"for", "if", "while"};
-inline constexpr std::string_view for_words[] = {"for"};
-inline constexpr std::string_view label_words[] = {"case", "default"};
-inline constexpr std::string_view do_switch_words[] = {"do", "switch"};
+// The bit of one keyword; 0 for a word that is none.
+constexpr unsigned keyword_bit(std::string_view w) {
+  constexpr std::string_view kAll[] = {"char", "int", "long", "str", "if", "else",
+                                       "do", "for", "while", "case", "default", "switch"};
+  for (unsigned i = 0; i < 12; ++i) {
+    if (kAll[i] == w) return 1u << i;
+  }
+  return 0;
+}
+
+// An ordered list of lowercase words, and the bits of its words.
+struct KeywordList {
+  std::span<const std::string_view> words;
+  unsigned bits;
+};
+
+constexpr KeywordList make_list(std::span<const std::string_view> words) {
+  unsigned bits = 0;
+  for (const std::string_view w : words) bits |= keyword_bit(w);
+  return {words, bits};
+}
+
+inline constexpr std::string_view type_word_list[] = {"char", "int", "long", "str"};
+inline constexpr std::string_view if_word_list[] = {"if"};
+inline constexpr std::string_view else_word_list[] = {"else"};
+inline constexpr std::string_view do_else_word_list[] = {"do", "else"};
+inline constexpr std::string_view control_word_list[] = {"for", "if", "while"};
+inline constexpr std::string_view for_word_list[] = {"for"};
+inline constexpr std::string_view label_word_list[] = {"case", "default"};
+inline constexpr std::string_view do_switch_word_list[] = {"do", "switch"};
+
+inline constexpr KeywordList type_words = make_list(type_word_list);
+inline constexpr KeywordList if_words = make_list(if_word_list);
+inline constexpr KeywordList else_words = make_list(else_word_list);
+inline constexpr KeywordList do_else_words = make_list(do_else_word_list);
+inline constexpr KeywordList control_words = make_list(control_word_list);
+inline constexpr KeywordList for_words = make_list(for_word_list);
+inline constexpr KeywordList label_words = make_list(label_word_list);
+inline constexpr KeywordList do_switch_words = make_list(do_switch_word_list);
 
 // A character that ends a word: below 128 and neither an ASCII letter nor a digit.
 // Bytes 128 to 255 belong to no class, so they continue a word; '_' ends one.
@@ -23,7 +59,14 @@ constexpr bool is_word_end(int c) {
   return c < 128 && !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
 }
 
+// The keyword bit of the first lowercase word of text[0..len): the word starts at the first
+// lowercase letter (a NUL before it stops the scan) and runs to a word-end character or the end.
+// A list matches when it holds that word, followed by the end or a word-end character.
+unsigned first_word_bit(const unsigned char* text, int len);
+
 // 1 when the first lowercase word of text[0..len) is a word of the list, else 0.
-int match_keyword_in(const unsigned char* text, int len, KeywordList list);
+inline int match_keyword_in(const unsigned char* text, int len, KeywordList list) {
+  return (first_word_bit(text, len) & list.bits) != 0 ? 1 : 0;
+}
 
 }  // namespace braxo

@@ -38,7 +38,12 @@ std::int16_t Formatter::line_end_lookahead() {
 
 // Copies a comment's text up to its line end, which is consumed.
 void Formatter::copy_comment_text() {
-  for (std::int16_t c = next_char(); c != '\n'; c = next_char()) append_char(c);
+  for (;;) {
+    if (pushback_char == -1 && tab_fill == 0) take_run(kCommentBytes);
+    const std::int16_t c = next_char();
+    if (c == '\n') return;
+    append_char(c);
+  }
 }
 
 // Ends the output line after a token, unless the lookahead stopped inside "/*": the comment
@@ -67,7 +72,11 @@ void Formatter::read_string() {
   append_char(quote);
   keep_tabs = true;
   bool spans_lines = false;
-  for (std::int16_t c = next_char(); c != quote; c = next_char()) {
+  const ByteSet& plain = quote == '"' ? kDoubleQuotedBytes : kSingleQuotedBytes;
+  for (;;) {
+    if (pushback_char == -1 && tab_fill == 0) take_run(plain);
+    const std::int16_t c = next_char();
+    if (c == quote) break;
     append_char(c);
     // A literal that spans lines is written as it stands: indentation or a line end written
     // into it would change the string's value, so its last part goes out with its quote too.

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstring>
+
 #include "format/formatter.h"
 
 namespace braxo {
@@ -11,6 +14,30 @@ std::int16_t Formatter::expand_tab() {
   if (keep_tabs) return note_input('\t');
   tab_fill = static_cast<std::int16_t>(owed);
   return note_input(' ');
+}
+
+std::size_t Formatter::take_run(const ByteSet& set) {
+  const std::span<const unsigned char> w = in.window();
+  const std::size_t n = std::min(w.size(), static_cast<std::size_t>(kLineCapacity - line_len));
+  const unsigned char* p = w.data();
+  std::size_t k = 0;
+  while (k < n && set[p[k]]) ++k;
+  if (k == 0) return 0;
+  // prev_nonblank ends as the last non-space delivered before the run's last byte.
+  std::size_t i = k - 1;
+  while (i > 0 && p[i - 1] == ' ') --i;
+  if (i > 0) {
+    prev_nonblank = p[i - 1];
+  } else if (last_char != ' ') {
+    prev_nonblank = static_cast<std::uint8_t>(last_char);
+  }
+  prior_input_char = k >= 2 ? p[k - 2] : last_input_char;
+  last_input_char = last_char = p[k - 1];
+  std::memcpy(line_buf.data() + line_len, p, k);
+  line_len = static_cast<std::int16_t>(line_len + static_cast<int>(k));
+  input_column = static_cast<std::int16_t>(input_column + static_cast<int>(k));
+  in.skip(k);
+  return k;
 }
 
 void Formatter::premature_end() { fatal(kExitFatal, std::string(msg::kPrematureEnd)); }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -74,7 +75,7 @@ void DosWriter::attach_string(std::string* sink) {
   len_ = 0;
 }
 
-void DosWriter::write(const unsigned char* p, std::size_t n) {
+void DosWriter::write_long(const unsigned char* p, std::size_t n) {
   const unsigned char* const end = p + n;
   while (p < end) {
     const auto* lf = static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
@@ -94,7 +95,7 @@ void DosWriter::write(const unsigned char* p, std::size_t n) {
   }
 }
 
-void DosWriter::fill(unsigned char c, std::size_t n) {
+void DosWriter::fill_long(unsigned char c, std::size_t n) {
   while (n > 0) {
     if (len_ == kBlock) flush();
     const std::size_t take = std::min(n, kBlock - len_);

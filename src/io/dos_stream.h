@@ -65,11 +65,29 @@ class DosWriter {
     }
     put_raw(c);
   }
-  // Writes n bytes, each LF as CR-LF.
-  void write(const unsigned char* p, std::size_t n);
+  // Writes n bytes, each LF as CR-LF. Short texts, the usual case, are copied byte by byte.
+  void write(const unsigned char* p, std::size_t n) {
+    if (n > kShort || len_ + 2 * n > kBlock) {
+      write_long(p, n);
+      return;
+    }
+    unsigned char* d = buf_.get() + len_;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (p[i] == '\n') *d++ = '\r';
+      *d++ = p[i];
+    }
+    len_ = static_cast<std::size_t>(d - buf_.get());
+  }
   void write(std::string_view s) { write(reinterpret_cast<const unsigned char*>(s.data()), s.size()); }
   // Writes n copies of c (c is never LF).
-  void fill(unsigned char c, std::size_t n);
+  void fill(unsigned char c, std::size_t n) {
+    if (n > kShort || len_ + n > kBlock) {
+      fill_long(c, n);
+      return;
+    }
+    for (std::size_t i = 0; i < n; ++i) buf_[len_ + i] = c;
+    len_ += n;
+  }
 
   void flush();          // hands every buffered byte to the output; a failure is fatal
   void flush_quietly();  // the same after a fatal error: failures are ignored
@@ -83,6 +101,10 @@ class DosWriter {
     buf_[len_++] = c;
   }
   [[noreturn]] void failed(int err);
+  void write_long(const unsigned char* p, std::size_t n);
+  void fill_long(unsigned char c, std::size_t n);
+
+  static constexpr std::size_t kShort = 64;
 
   std::unique_ptr<unsigned char[]> buf_;
   std::size_t len_ = 0;
