@@ -12,7 +12,7 @@ namespace braxo {
 void Formatter::run() {
   for (;;) {
     in_statement = 0;
-    if (pushback_char == -1 && tab_fill == 0) fast_forward();
+    if (pushback_char == -1 && tab_fill == 0 && fast_forward()) continue;
     cur_char = next_char();
     if (cur_char == -1) {
       finish_run();
@@ -27,28 +27,27 @@ void Formatter::run() {
   }
 }
 
-// Takes whole runs of plain bytes, and of blanks that the main loop would drop, straight from
-// the input buffer. The state afterwards is exactly what passing them one at a time through
-// next_char and the default rule leaves.
-void Formatter::fast_forward() {
-  for (;;) {
-    const std::span<const unsigned char> w = in.window();
-    if (w.empty()) return;
-    std::size_t k = 0;
-    if (prev_dispatched == ' ' && last_char == ' ') {
-      int col = input_column;
-      for (; k < w.size() && (w[k] == ' ' || w[k] == '\t'); ++k) col = w[k] == ' ' ? col + 1 : (col | 7) + 1;
-      if (k > 0) {
-        input_column = static_cast<std::int16_t>(col);
-        prior_input_char = last_input_char = ' ';
-        in.skip(k);
-        continue;
-      }
-    }
-    if (do_written || take_run(kPlainBytes) == 0) return;
+// Takes a whole run of plain bytes, or of blanks that the main loop would drop, straight from
+// the input buffer; true when it took one. The state afterwards is exactly what passing the
+// bytes one at a time through next_char and the default rule (or the dropping) leaves.
+bool Formatter::fast_forward() {
+  const std::span<const unsigned char> w = in.window();
+  if (w.empty()) return false;
+  const unsigned char first = w[0];
+  if (kPlainBytes[first]) {
+    if (do_written || take_run(kPlainBytes) == 0) return false;
     cur_char = prev_dispatched = last_char;
     last_plain = static_cast<std::uint8_t>(last_char);
+    return true;
   }
+  if ((first != ' ' && first != '\t') || prev_dispatched != ' ' || last_char != ' ') return false;
+  int col = input_column;
+  std::size_t k = 0;
+  for (; k < w.size() && (w[k] == ' ' || w[k] == '\t'); ++k) col = w[k] == ' ' ? col + 1 : (col | 7) + 1;
+  input_column = static_cast<std::int16_t>(col);
+  prior_input_char = last_input_char = ' ';
+  in.skip(k);
+  return true;
 }
 
 void Formatter::dispatch() {

@@ -98,7 +98,7 @@ struct Formatter {
   // Runs the main loop to the end of the input, then checks the balance, writes what is still
   // pending and the trailer, and flushes the output. Fatal errors leave as Fatal.
   void run();
-  void fast_forward();
+  bool fast_forward();
   void dispatch();
   void finish_run();
   void space_after_do();

@@ -16,7 +16,13 @@ constexpr std::array<bool, 256> kWordEnd = [] {
 unsigned first_word_bit(const unsigned char* text, int len) {
   int start = 0;
   while (start < len && !(text[start] >= 'a' && text[start] <= 'z') && text[start] != 0) ++start;
-  // No keyword is longer than 7 letters: a longer word, or one that starts with a NUL, is none.
+  // Most words are no keyword at all: only these letters start one.
+  if (start == len) return 0;
+  constexpr unsigned kFirstLetters = (1u << ('c' - 'a')) | (1u << ('d' - 'a')) | (1u << ('e' - 'a')) |
+                                     (1u << ('f' - 'a')) | (1u << ('i' - 'a')) | (1u << ('l' - 'a')) |
+                                     (1u << ('s' - 'a')) | (1u << ('w' - 'a'));
+  if (text[start] == 0 || ((kFirstLetters >> (text[start] - 'a')) & 1u) == 0) return 0;
+  // No keyword is longer than 7 letters.
   int end = start;
   while (end < len && end - start <= 7 && !kWordEnd[text[end]]) ++end;
   if (end == start || end - start > 7) return 0;
