@@ -20,16 +20,21 @@ void Formatter::run() {
     }
     // A run of blanks reaches the rules as one space.
     if (cur_char == ' ' && prev_dispatched == ' ') continue;
-    in_statement = 1;
-    prev_dispatched = cur_char;
-    if (do_written) space_after_do();
-    dispatch();
+    accept_and_dispatch();
   }
 }
 
-// Takes a whole run of plain bytes, or of blanks that the main loop would drop, straight from
-// the input buffer; true when it took one. The state afterwards is exactly what passing the
-// bytes one at a time through next_char and the default rule (or the dropping) leaves.
+void Formatter::accept_and_dispatch() {
+  in_statement = 1;
+  prev_dispatched = cur_char;
+  if (do_written) space_after_do();
+  dispatch();
+}
+
+// One pass of the main loop straight from the input buffer: a whole run of plain bytes, a run
+// of blanks that the loop would drop, or one byte read and dispatched; false when the next byte
+// needs next_char (a tab, a CR, a Ctrl-Z, the end of a block). The state afterwards is exactly
+// what passing the bytes one at a time through next_char and their rules leaves.
 bool Formatter::fast_forward() {
   const std::span<const unsigned char> w = in.window();
   if (w.empty()) return false;
@@ -40,7 +45,24 @@ bool Formatter::fast_forward() {
     last_plain = static_cast<std::uint8_t>(last_char);
     return true;
   }
-  if ((first != ' ' && first != '\t') || prev_dispatched != ' ' || last_char != ' ') return false;
+  if ((first == ' ' || first == '\t') && prev_dispatched == ' ' && last_char == ' ') return skip_blanks(w);
+  if (first == '\t' || first == '\r' || first == 0x1A) return false;
+  in.skip(1);
+  if (last_char != ' ') prev_nonblank = static_cast<std::uint8_t>(last_char);
+  if (first == '\n') {
+    input_column = 0;
+    ++input_line;
+  } else {
+    input_column = static_cast<std::int16_t>(input_column + 1);
+  }
+  prior_input_char = last_input_char;
+  last_input_char = last_char = cur_char = first;
+  if (first == ' ' && prev_dispatched == ' ') return true;
+  accept_and_dispatch();
+  return true;
+}
+
+bool Formatter::skip_blanks(std::span<const unsigned char> w) {
   int col = input_column;
   std::size_t k = 0;
   for (; k < w.size() && (w[k] == ' ' || w[k] == '\t'); ++k) col = w[k] == ' ' ? col + 1 : (col | 7) + 1;

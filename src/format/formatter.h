@@ -99,6 +99,8 @@ struct Formatter {
   // pending and the trailer, and flushes the output. Fatal errors leave as Fatal.
   void run();
   bool fast_forward();
+  bool skip_blanks(std::span<const unsigned char> w);
+  void accept_and_dispatch();
   void dispatch();
   void finish_run();
   void space_after_do();

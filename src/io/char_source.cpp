@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 
 #include "format/formatter.h"
 
@@ -20,8 +19,13 @@ std::size_t Formatter::take_run(const ByteSet& set) {
   const std::span<const unsigned char> w = in.window();
   const std::size_t n = std::min(w.size(), static_cast<std::size_t>(kLineCapacity - line_len));
   const unsigned char* p = w.data();
+  unsigned char* d = line_buf.data() + line_len;
   std::size_t k = 0;
-  while (k < n && set[p[k]]) ++k;
+  // Copied while scanning: runs are mostly a few bytes, too short to pay for a memcpy call.
+  while (k < n && set[p[k]]) {
+    d[k] = p[k];
+    ++k;
+  }
   if (k == 0) return 0;
   // prev_nonblank ends as the last non-space delivered before the run's last byte.
   std::size_t i = k - 1;
@@ -33,7 +37,6 @@ std::size_t Formatter::take_run(const ByteSet& set) {
   }
   prior_input_char = k >= 2 ? p[k - 2] : last_input_char;
   last_input_char = last_char = p[k - 1];
-  std::memcpy(line_buf.data() + line_len, p, k);
   line_len = static_cast<std::int16_t>(line_len + static_cast<int>(k));
   input_column = static_cast<std::int16_t>(input_column + static_cast<int>(k));
   in.skip(k);
