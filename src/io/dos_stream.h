@@ -104,7 +104,7 @@ class DosWriter {
   void write_long(const unsigned char* p, std::size_t n);
   void fill_long(unsigned char c, std::size_t n);
 
-  static constexpr std::size_t kShort = 64;
+  static constexpr std::size_t kShort = 16;
 
   std::unique_ptr<unsigned char[]> buf_;
   std::size_t len_ = 0;
