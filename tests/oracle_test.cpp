@@ -47,7 +47,7 @@ TEST(Oracle, RealisticScriptsKeepTheirTokensUnderEverySetting) {
     const char* name;
     int b, c, i, p;
   } variants[] = {
-      {"defaults", 1, 40, 4, 1}, {"-B0", 0, 40, 4, 1}, {"-P0", 1, 40, 4, 0},
+      {"defaults", 1, 40, 4, 1}, {"-B0", 0, 40, 4, 1},     {"-P0", 1, 40, 4, 0},
       {"-I2C33", 1, 32, 2, 1},   {"-C0 -I8", 1, -1, 8, 1}, {"-B0 -P0 -I3", 0, 40, 3, 0},
   };
   int checked = 0;

@@ -77,11 +77,11 @@ std::int16_t parse_options(int argc, char** argv, Settings& s, std::FILE* err) {
       const std::int16_t v = decimal_value(scan + 1);
       const char letter = *scan++;
       switch (letter) {
-        case 'B': s.action_same_line = v;  break;
-        case 'C': s.comment_column = v;    break;
-        case 'H': s.header_trailer = v;    break;
-        case 'I': s.indent_size = v;       break;
-        case 'P': s.brace_style = v;       break;
+        case 'B': s.action_same_line = v; break;
+        case 'C': s.comment_column = v; break;
+        case 'H': s.header_trailer = v; break;
+        case 'I': s.indent_size = v; break;
+        case 'P': s.brace_style = v; break;
         case 'R': s.confirm_overwrite = v; break;
         case '-': continue;  // a separator between letters
         default: {

@@ -73,6 +73,7 @@ bool Formatter::skip_blanks(std::span<const unsigned char> w) {
 }
 
 void Formatter::dispatch() {
+  // clang-format off
   switch (cur_char) {
     case '\n': newline_rule();     break;
     case ' ':  space_rule();       break;
@@ -92,6 +93,7 @@ void Formatter::dispatch() {
     case '}':  close_brace();      break;
     default:   default_rule();     break;
   }
+  // clang-format on
 }
 
 void Formatter::finish_run() {

@@ -23,7 +23,8 @@ void Formatter::space_operator() {
   const unsigned char last = has_last ? line_buf[static_cast<std::size_t>(line_len - 1)] : 0;
   const unsigned char before = line_len >= 2 ? line_buf[static_cast<std::size_t>(line_len - 2)] : 0;
   // The pending '=' must stand alone: in "a<==b" it belongs to "<=" and the pair is not spaced.
-  if (has_last && (last == '=' || last == '!') && line_len >= 3 && before != ' ' && !(last == '=' && joins_equals(before))) {
+  if (has_last && (last == '=' || last == '!') && line_len >= 3 && before != ' ' &&
+      !(last == '=' && joins_equals(before))) {
     // "a==b" becomes "a == b"; spaces typed after the pair are dropped by the main loop.
     line_buf[static_cast<std::size_t>(line_len - 1)] = ' ';
     append_char(last);

@@ -14,7 +14,8 @@ void Formatter::space_after_do() {
 
 void Formatter::space_rule() {
   const unsigned word = first_word();
-  if (settings.action_same_line == 0) action_header = static_cast<std::int16_t>(action_header + in_list(word, control_words));
+  if (settings.action_same_line == 0)
+    action_header = static_cast<std::int16_t>(action_header + in_list(word, control_words));
   const std::int16_t r = in_list(word, do_else_words);
   if (r == 1 && in_list(word, do_switch_words) == 1) {
     // "do" goes out at once so that a '{' after it starts a line of its own.
@@ -23,7 +24,8 @@ void Formatter::space_rule() {
     return;
   }
   if (r == 1) restore_if_state();
-  if (r == 0 && paren_depth == 0) decl_statement = static_cast<std::int16_t>(decl_statement + in_list(word, type_words));
+  if (r == 0 && paren_depth == 0)
+    decl_statement = static_cast<std::int16_t>(decl_statement + in_list(word, type_words));
   // Blanks at the start of a line are dropped: the indentation is written anew.
   if (at_line_start == 0 || line_len > 0) append_char(' ');
   if (r == 1) emit_pending();
@@ -54,7 +56,8 @@ void Formatter::open_paren_rule() {
   append_char('(');
   ++paren_depth;
   const unsigned word = first_word();
-  if (settings.action_same_line == 0) action_header = static_cast<std::int16_t>(action_header + in_list(word, control_words));
+  if (settings.action_same_line == 0)
+    action_header = static_cast<std::int16_t>(action_header + in_list(word, control_words));
   if (in_list(word, for_words) == 1) {
     copy_for();
     return;

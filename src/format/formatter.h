@@ -3,8 +3,8 @@
 #pragma once
 
 #include <array>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "driver/fatal.h"
@@ -44,10 +44,10 @@ inline constexpr ByteSet kCommentBytes = bytes_except("");
 struct Formatter {
   explicit Formatter(const Settings& s) : settings(s) {}
 
-  Settings settings;  // as parsed; comment_column already minus one
+  Settings settings;         // as parsed; comment_column already minus one
   std::FILE* diag = stderr;  // where the unbalanced-nesting message goes; null: nowhere
-  DosReader in;       // the script
-  DosWriter out;      // the beautified script
+  DosReader in;              // the script
+  DosWriter out;             // the beautified script
 
   // Main loop.
   std::int16_t cur_char = 0;         // the character being dispatched; -1 at the end
@@ -68,9 +68,9 @@ struct Formatter {
 
   // Line buffer and writer.
   std::array<unsigned char, kLineCapacity + 1> line_buf{};  // pending text of the output line
-  std::int16_t line_len = 0;             // pending characters
-  std::int16_t out_column = 0;           // columns already written on the output line
-  std::int16_t at_line_start = 1;        // 1: the line's indentation has not been dealt with
+  std::int16_t line_len = 0;                                // pending characters
+  std::int16_t out_column = 0;                              // columns already written on the output line
+  std::int16_t at_line_start = 1;         // 1: the line's indentation has not been dealt with
   std::int16_t continuation_pending = 0;  // 1: the next line start gets one extra indentation step
 
   // Nesting.
@@ -83,9 +83,9 @@ struct Formatter {
   std::array<std::int16_t, kMaxBraces> saved_if_fresh{};  // if_fresh of the enclosing block, per depth
   std::array<std::array<std::int16_t, kMaxHeldIfs>, kIfRows> if_saved_indent{};   // level at "if ("
   std::array<std::array<std::int16_t, kMaxHeldIfs>, kIfRows> if_saved_pending{};  // body levels then
-  std::int16_t ctl_level = 0;                                  // current control level
-  std::array<std::int16_t, kMaxCtlLevels> ctl_pending{};       // open brace-less body levels, per level
-  std::array<std::int16_t, kMaxCtlLevels> ctl_brace_depth{};   // depth inside the brace that began it
+  std::int16_t ctl_level = 0;                                                     // current control level
+  std::array<std::int16_t, kMaxCtlLevels> ctl_pending{};      // open brace-less body levels, per level
+  std::array<std::int16_t, kMaxCtlLevels> ctl_brace_depth{};  // depth inside the brace that began it
 
   // Character rules.
   std::int16_t decl_statement = 0;   // nonzero while the statement is a declaration
@@ -153,7 +153,9 @@ struct Formatter {
     line_buf[static_cast<std::size_t>(line_len)] = static_cast<unsigned char>(c);
     ++line_len;
   }
-  bool last_pending_is(int c) const { return line_len > 0 && line_buf[static_cast<std::size_t>(line_len - 1)] == c; }
+  bool last_pending_is(int c) const {
+    return line_len > 0 && line_buf[static_cast<std::size_t>(line_len - 1)] == c;
+  }
   void drop_trailing_spaces() {
     while (last_pending_is(' ')) --line_len;
   }

@@ -26,11 +26,17 @@ unsigned first_word_bit(const unsigned char* text, int len) {
   int end = start;
   while (end < len && end - start <= 7 && !kWordEnd[text[end]]) ++end;
   if (end == start || end - start > 7) return 0;
-  const std::string_view w(reinterpret_cast<const char*>(text + start), static_cast<std::size_t>(end - start));
+  const std::string_view w(reinterpret_cast<const char*>(text + start),
+                           static_cast<std::size_t>(end - start));
   switch (w.size()) {
     case 2: return w == "if" ? kWordIf : w == "do" ? kWordDo : 0u;
     case 3: return w == "int" ? kWordInt : w == "str" ? kWordStr : w == "for" ? kWordFor : 0u;
-    case 4: return w == "else" ? kWordElse : w == "char" ? kWordChar : w == "long" ? kWordLong : w == "case" ? kWordCase : 0u;
+    case 4:
+      return w == "else"   ? kWordElse
+             : w == "char" ? kWordChar
+             : w == "long" ? kWordLong
+             : w == "case" ? kWordCase
+                           : 0u;
     case 5: return w == "while" ? kWordWhile : 0u;
     case 6: return w == "switch" ? kWordSwitch : 0u;
     case 7: return w == "default" ? kWordDefault : 0u;

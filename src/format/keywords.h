@@ -8,15 +8,24 @@ namespace braxo {
 
 // Every keyword that any list holds, one bit each: a word's bits say which keyword it is.
 enum KeywordBit : unsigned {
-  kWordChar = 1u << 0, kWordInt = 1u << 1, kWordLong = 1u << 2, kWordStr = 1u << 3,
-  kWordIf = 1u << 4, kWordElse = 1u << 5, kWordDo = 1u << 6, kWordFor = 1u << 7,
-  kWordWhile = 1u << 8, kWordCase = 1u << 9, kWordDefault = 1u << 10, kWordSwitch = 1u << 11,
+  kWordChar = 1u << 0,
+  kWordInt = 1u << 1,
+  kWordLong = 1u << 2,
+  kWordStr = 1u << 3,
+  kWordIf = 1u << 4,
+  kWordElse = 1u << 5,
+  kWordDo = 1u << 6,
+  kWordFor = 1u << 7,
+  kWordWhile = 1u << 8,
+  kWordCase = 1u << 9,
+  kWordDefault = 1u << 10,
+  kWordSwitch = 1u << 11,
 };
 
 // The bit of one keyword; 0 for a word that is none.
 constexpr unsigned keyword_bit(std::string_view w) {
-  constexpr std::string_view kAll[] = {"char", "int", "long", "str", "if", "else",
-                                       "do", "for", "while", "case", "default", "switch"};
+  constexpr std::string_view kAll[] = {"char", "int", "long",  "str",  "if",      "else",
+                                       "do",   "for", "while", "case", "default", "switch"};
   for (unsigned i = 0; i < 12; ++i) {
     if (kAll[i] == w) return 1u << i;
   }

@@ -78,7 +78,8 @@ void DosWriter::attach_string(std::string* sink) {
 void DosWriter::write_long(const unsigned char* p, std::size_t n) {
   const unsigned char* const end = p + n;
   while (p < end) {
-    const auto* lf = static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const auto* lf =
+        static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     const unsigned char* run_end = lf ? lf : end;
     while (p < run_end) {
       if (len_ == kBlock) flush();

@@ -116,7 +116,8 @@ TEST(Options, HelpHasNineteenLinesWithBlankLinesAfterSix) {
   const std::string h = help_text();
   EXPECT_EQ(h.rfind("Telix-source code beautifier (BRAXO.EXE). Command format is:\n\n", 0), 0u);
   EXPECT_EQ(std::count(h.begin(), h.end(), '\n'), 25);
-  EXPECT_NE(h.find("\tDefaults: -b1 -i4 -c41 -h0-p1-r1      BRAXO contributors. Aug 10 1988.\n"), std::string::npos);
+  EXPECT_NE(h.find("\tDefaults: -b1 -i4 -c41 -h0-p1-r1      BRAXO contributors. Aug 10 1988.\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@ namespace braxo {
 namespace {
 
 int match(std::string_view text, KeywordList list) {
-  return match_keyword_in(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()), list);
+  return match_keyword_in(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()),
+                          list);
 }
 
 TEST(Keywords, MatchesTheFirstLowercaseWordOnly) {
@@ -15,17 +16,38 @@ TEST(Keywords, MatchesTheFirstLowercaseWordOnly) {
     KeywordList list;
     int expected;
   } cases[] = {
-      {"", if_words, 0},         {"}", if_words, 0},          {"X = 1", type_words, 0},
-      {"if", if_words, 1},       {"if(", if_words, 1},        {"if ", if_words, 1},
-      {"if_x", if_words, 1},     {"ifx", if_words, 0},        {"if2", if_words, 0},
-      {"if\x80", if_words, 0},   {"i", if_words, 0},          {"  else", else_words, 1},
-      {"Xif", if_words, 1},      {"2do", do_else_words, 1},   {"If", if_words, 0},
-      {"IF", if_words, 0},       {"Else", else_words, 0},     {"x else", else_words, 0},
-      {"int_count", type_words, 1}, {"do_it", do_else_words, 1}, {"default:", label_words, 1},
-      {"defaults:", label_words, 0}, {std::string_view("\0if", 3), if_words, 0},
-      {std::string_view("if\0", 3), if_words, 1}, {"str s", type_words, 1}, {"long", type_words, 1},
-      {"while (", control_words, 1}, {"switch", do_switch_words, 1}, {"double", do_else_words, 0},
-      {"case 1:", label_words, 1}, {"for(", for_words, 1}, {"format", for_words, 0},
+      {"", if_words, 0},
+      {"}", if_words, 0},
+      {"X = 1", type_words, 0},
+      {"if", if_words, 1},
+      {"if(", if_words, 1},
+      {"if ", if_words, 1},
+      {"if_x", if_words, 1},
+      {"ifx", if_words, 0},
+      {"if2", if_words, 0},
+      {"if\x80", if_words, 0},
+      {"i", if_words, 0},
+      {"  else", else_words, 1},
+      {"Xif", if_words, 1},
+      {"2do", do_else_words, 1},
+      {"If", if_words, 0},
+      {"IF", if_words, 0},
+      {"Else", else_words, 0},
+      {"x else", else_words, 0},
+      {"int_count", type_words, 1},
+      {"do_it", do_else_words, 1},
+      {"default:", label_words, 1},
+      {"defaults:", label_words, 0},
+      {std::string_view("\0if", 3), if_words, 0},
+      {std::string_view("if\0", 3), if_words, 1},
+      {"str s", type_words, 1},
+      {"long", type_words, 1},
+      {"while (", control_words, 1},
+      {"switch", do_switch_words, 1},
+      {"double", do_else_words, 0},
+      {"case 1:", label_words, 1},
+      {"for(", for_words, 1},
+      {"format", for_words, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << '"' << c.text << '"');

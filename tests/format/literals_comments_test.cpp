@@ -71,9 +71,11 @@ TEST(Literals, PassThroughUnchanged) {
       {"single quotes alike", "s = 'a\"b  c';\n", "s = 'a\"b  c';\n"},
       {"other quote and slashes inside", "s = \"it's // not\";\n", "s = \"it's // not\";\n"},
       {"literal ending its line continues", "{\nx = \"a\"\n+ b;\n}\n", "{\n    x = \"a\"\n        + b;\n}\n"},
-      {"literal across two lines gets no indentation inside", "{\nx = \"ab\n  cd\";\n}\n", "{\n    x = \"ab\n  cd\";\n}\n"},
+      {"literal across two lines gets no indentation inside", "{\nx = \"ab\n  cd\";\n}\n",
+       "{\n    x = \"ab\n  cd\";\n}\n"},
       {"literal across lines at the start of a line", "{\n\"a\n\"}\n", "{\n    \"a\n\"}\n"},
-      {"literal across lines before a brace", "f()\n{\nx = 'a\ndo b' {\n}\n}\n", "f()\n{\n    x = 'a\ndo b'\n    {\n    }\n}\n"},
+      {"literal across lines before a brace", "f()\n{\nx = 'a\ndo b' {\n}\n}\n",
+       "f()\n{\n    x = 'a\ndo b'\n    {\n    }\n}\n"},
   };
   run_table(std::begin(cases), std::end(cases));
 }
@@ -81,12 +83,16 @@ TEST(Literals, PassThroughUnchanged) {
 TEST(ForHeaders, AreCopiedRaw) {
   static const Case cases[] = {
       {"blanks and equals kept", "for (i=0;  i<3; i = i+1)\nx;\n", "for (i=0;  i<3; i = i+1)\n    x;\n"},
-      {"quotes hide ; and )", "for (s=\";)\"; f(\")\"); g(x))\ny;\n", "for (s=\";)\"; f(\")\"); g(x))\n    y;\n"},
-      {"caret before a line end joins lines", "for (i=0; i<3;^\n i=i+1)\nx;\n", "for (i=0; i<3; i=i+1)\n    x;\n"},
-      {"caret join keeps words apart", "for (i=0; i<n^\nmax; i=i+1)\nx;\n", "for (i=0; i<n max; i=i+1)\n    x;\n"},
+      {"quotes hide ; and )", "for (s=\";)\"; f(\")\"); g(x))\ny;\n",
+       "for (s=\";)\"; f(\")\"); g(x))\n    y;\n"},
+      {"caret before a line end joins lines", "for (i=0; i<3;^\n i=i+1)\nx;\n",
+       "for (i=0; i<3; i=i+1)\n    x;\n"},
+      {"caret join keeps words apart", "for (i=0; i<n^\nmax; i=i+1)\nx;\n",
+       "for (i=0; i<n max; i=i+1)\n    x;\n"},
       {"comment inside a header", "{\nfor (i=0; // don't (stop);\ni<3; i=i+1)\nx;\n}\n",
        "{\n    for (i=0; // don't (stop);\ni<3; i=i+1)\n\t    x;\n}\n"},
-      {"caret keeps an escaped character", "for (i=0; i<^); i=i+1)\nx;\n", "for (i=0; i<^); i=i+1)\n    x;\n"},
+      {"caret keeps an escaped character", "for (i=0; i<^); i=i+1)\nx;\n",
+       "for (i=0; i<^); i=i+1)\n    x;\n"},
       {"caret before a quote in header text", "for (s=\"a^\"; s; t)\nx;\n", "for (s=\"a^\"; s; t)\n    x;\n"},
       {"caret in header text joins lines", "for (s=\"a^\nb\"; s; t)\nx;\n", "for (s=\"ab\"; s; t)\n    x;\n"},
       {"tab inside quoted header text stays", "for (s=\"\t\"; a; b)\nx;\n", "for (s=\"\t\"; a; b)\n    x;\n"},

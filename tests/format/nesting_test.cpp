@@ -32,7 +32,8 @@ TEST(Nesting, BracesAndBracelessBodies) {
       {"brace on its own line", "if (a)\n{\nx;\n}\n", "    if (a)\n    {\n\tx;\n    }\n"},
       {"one body statement", "if (a)\nx;\ny;\n", "    if (a)\n\tx;\n    y;\n"},
       {"nested headers end together", "if (a)\nif (b)\nx;\ny;\n", "    if (a)\n\tif (b)\n\t    x;\n    y;\n"},
-      {"for body", "for (i = 0; i < 3; i = i + 1)\nx;\ny;\n", "    for (i = 0; i < 3; i = i + 1)\n\tx;\n    y;\n"},
+      {"for body", "for (i = 0; i < 3; i = i + 1)\nx;\ny;\n",
+       "    for (i = 0; i < 3; i = i + 1)\n\tx;\n    y;\n"},
       {"for with a brace", "for (i = 0; i < 3; i = i + 1)\n{\nx;\n}\n",
        "    for (i = 0; i < 3; i = i + 1)\n    {\n\tx;\n    }\n"},
       {"semicolon after a brace", "{\nx;\n};\n", "    {\n\tx;\n    };\n"},
@@ -68,7 +69,8 @@ TEST(Nesting, DoAndSwitch) {
       {"text after do keeps a space", "do x = 1;\nwhile (a);\n", "    do x = 1;\n    while (a);\n"},
       {"do and a comment", "do // c\nx;\n", "    do\t\t\t\t\t// c\n    x;\n"},
       {"do and a slash", "do /x;\n", "    do /x;\n"},
-      {"case label on its line", "switch (k) {\ncase 1: x();\n}\n", "    switch (k)\n    {\n    case 1: \n\tx();\n    }\n"},
+      {"case label on its line", "switch (k) {\ncase 1: x();\n}\n",
+       "    switch (k)\n    {\n    case 1: \n\tx();\n    }\n"},
   });
 }
 
@@ -93,9 +95,11 @@ TEST(Nesting, LimitsEndTheRunWithTheirLine) {
     std::string input, message;
   } cases[] = {
       {"eleventh open brace", "", "\nMore than 10 open braces at input line 11. Cannot continue!\n"},
-      {"eleventh held if", "", "\nMore than 10 held \"if\" statements at one brace depth at input line 11. Cannot continue!\n"},
+      {"eleventh held if", "",
+       "\nMore than 10 held \"if\" statements at one brace depth at input line 11. Cannot continue!\n"},
       {"eleventh control level", "", "\nMore than 10 control levels at input line 30. Cannot continue!\n"},
-      {"closing brace with none open", "x;\n}\n", "\nA closing brace without an open brace at input line 2. Cannot continue!\n"},
+      {"closing brace with none open", "x;\n}\n",
+       "\nA closing brace without an open brace at input line 2. Cannot continue!\n"},
   };
   for (int i = 0; i < 11; ++i) cases[0].input += "{\n";
   for (int i = 0; i < 11; ++i) cases[1].input += "if (a)\n";

@@ -25,7 +25,8 @@ TEST(CharSource, ExpandsTabsToEightColumnStops) {
     std::string got;
     for (std::int16_t ch = b.f.next_char(); ch != -1; ch = b.f.next_char()) got += static_cast<char>(ch);
     const std::size_t tab = c.input.find('\t');
-    EXPECT_EQ(got, std::string(c.input.substr(0, tab)) + std::string(static_cast<std::size_t>(c.spaces), ' ') + "x");
+    EXPECT_EQ(got, std::string(c.input.substr(0, tab)) +
+                       std::string(static_cast<std::size_t>(c.spaces), ' ') + "x");
   }
 }
 

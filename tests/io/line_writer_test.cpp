@@ -20,8 +20,11 @@ TEST(LineWriter, IndentsWithTabsThenSpaces) {
     std::string_view expected;
     int column;
   } cases[] = {
-      {4, 1, "    x", 5}, {4, 2, "\tx", 9},  {4, 3, "\t    x", 13},
-      {3, 5, "\t       x", 16}, {8, 9, "\t\t\t\t\t\t\t\t\tx", 73},
+      {4, 1, "    x", 5},
+      {4, 2, "\tx", 9},
+      {4, 3, "\t    x", 13},
+      {3, 5, "\t       x", 16},
+      {8, 9, "\t\t\t\t\t\t\t\t\tx", 73},
       {4, -1, "x", 1},
   };
   for (const Case& c : cases) {
@@ -81,17 +84,18 @@ TEST(LineWriter, PadsToTheCommentColumn) {
     int column_stored, from;
     std::string_view pad;
   } cases[] = {
-      {40, 10, "\t\t\t\t"}, {40, 0, "\t\t\t\t\t"}, {40, 37, "\t"}, {40, 39, "\t"},
-      {40, 40, ""},         {40, 41, ""},          {40, 45, ""},
-      {29, 10, "\t\t     "}, {29, 26, "   "},     {4, 0, "    "},  {38, 33, "     "},
-      {-1, 0, ""},           {-1, 10, ""},
+      {40, 10, "\t\t\t\t"}, {40, 0, "\t\t\t\t\t"}, {40, 37, "\t"},        {40, 39, "\t"},  {40, 40, ""},
+      {40, 41, ""},         {40, 45, ""},          {29, 10, "\t\t     "}, {29, 26, "   "}, {4, 0, "    "},
+      {38, 33, "     "},    {-1, 0, ""},           {-1, 10, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "comment column " << c.column_stored << " from " << c.from);
     Bench b("", with(4, c.column_stored));
     b.f.out_column = static_cast<std::int16_t>(c.from);
     b.f.pad_to_comment_column();
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.f.line_buf.data()), static_cast<std::size_t>(b.f.line_len)), c.pad);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.f.line_buf.data()),
+                          static_cast<std::size_t>(b.f.line_len)),
+              c.pad);
   }
 }
 

@@ -86,8 +86,9 @@ Process run_braxo(const std::vector<std::string>& args, std::string_view input, 
   if (pid == 0) {
     const int in = ::open(in_path.c_str(), O_RDONLY);
     const int out = where == Stdout::kClosedPipe ? pipe_fds[1]
-                    : where == Stdout::kDevFull  ? ::open("/dev/full", O_WRONLY)
-                                                 : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                    : where == Stdout::kDevFull
+                        ? ::open("/dev/full", O_WRONLY)
+                        : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
     ::dup2(in, 0);
