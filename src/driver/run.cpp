@@ -33,7 +33,7 @@ void Formatter::accept_and_dispatch() {
 
 // One pass of the main loop straight from the input buffer: a whole run of plain bytes, a run
 // of blanks that the loop would drop, or one byte read and dispatched; false when the next byte
-// needs next_char (a tab, a CR, a Ctrl-Z, the end of a block). The state afterwards is exactly
+// needs next_char (a tab, a CR, a Ctrl-Z, the end of the input). The state afterwards is exactly
 // what passing the bytes one at a time through next_char and their rules leaves.
 bool Formatter::fast_forward() {
   const std::span<const unsigned char> w = in.window();
