@@ -8,7 +8,8 @@ namespace braxo {
 void Formatter::space_after_do() {
   do_written = false;
   if (cur_char == '\n' || cur_char == '{') return;
-  if (cur_char == '/' && peek() == '/') return;
+  // A comment right after text that ends in '/' would make "///" where no padding comes between.
+  if (cur_char == '/' && peek() == '/' && !do_ends_in_slash) return;
   append_char(' ');
 }
 
@@ -19,6 +20,7 @@ void Formatter::space_rule() {
   const std::int16_t r = in_list(word, do_else_words);
   if (r == 1 && in_list(word, do_switch_words) == 1) {
     // "do" goes out at once so that a '{' after it starts a line of its own.
+    do_ends_in_slash = last_pending_is('/');
     emit_pending();
     do_written = true;
     return;

@@ -53,6 +53,7 @@ struct Formatter {
   std::int16_t cur_char = 0;         // the character being dispatched; -1 at the end
   std::int16_t prev_dispatched = 0;  // the character dispatched last (a space after a respaced ==)
   bool do_written = false;           // "do" was just written by the space rule; the next text needs a space
+  bool do_ends_in_slash = false;     // the text written with that "do" ends in '/'
 
   // Character source.
   std::int16_t pushback_char = -1;    // -1: slot empty

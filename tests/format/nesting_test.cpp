@@ -69,6 +69,7 @@ TEST(Nesting, DoAndSwitch) {
       {"text after do keeps a space", "do x = 1;\nwhile (a);\n", "    do x = 1;\n    while (a);\n"},
       {"do and a comment", "do // c\nx;\n", "    do\t\t\t\t\t// c\n    x;\n"},
       {"do and a slash", "do /x;\n", "    do /x;\n"},
+      {"do text ending in a slash, then a comment", "do/ // c\nx;\n", "    do/ \t\t\t\t// c\n    x;\n"},
       {"case label on its line", "switch (k) {\ncase 1: x();\n}\n",
        "    switch (k)\n    {\n    case 1: \n\tx();\n    }\n"},
   });
