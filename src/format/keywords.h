@@ -22,12 +22,20 @@ enum KeywordBit : unsigned {
   kWordSwitch = 1u << 11,
 };
 
+struct Keyword {
+  std::string_view word;
+  unsigned bit;
+};
+inline constexpr Keyword kKeywords[] = {
+    {"char", kWordChar}, {"int", kWordInt},     {"long", kWordLong},       {"str", kWordStr},
+    {"if", kWordIf},     {"else", kWordElse},   {"do", kWordDo},           {"for", kWordFor},
+    {"while", kWordWhile}, {"case", kWordCase}, {"default", kWordDefault}, {"switch", kWordSwitch},
+};
+
 // The bit of one keyword; 0 for a word that is none.
 constexpr unsigned keyword_bit(std::string_view w) {
-  constexpr std::string_view kAll[] = {"char", "int", "long",  "str",  "if",      "else",
-                                       "do",   "for", "while", "case", "default", "switch"};
-  for (unsigned i = 0; i < 12; ++i) {
-    if (kAll[i] == w) return 1u << i;
+  for (const Keyword& k : kKeywords) {
+    if (k.word == w) return k.bit;
   }
   return 0;
 }

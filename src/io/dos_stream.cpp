@@ -107,34 +107,29 @@ void DosWriter::fill_long(unsigned char c, std::size_t n) {
 }
 
 void DosWriter::flush() {
-  if (sink_) {
-    sink_->append(reinterpret_cast<const char*>(buf_.get()), len_);
-    len_ = 0;
-    return;
-  }
-  std::size_t done = 0;
-  while (done < len_) {
-    const ssize_t put = ::write(fd_, buf_.get() + done, len_ - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) failed(put < 0 ? errno : ENOSPC);
-    done += static_cast<std::size_t>(put);
-  }
-  len_ = 0;
+  if (const int err = drain()) failed(err);
 }
 
 void DosWriter::flush_quietly() {
+  drain();
+  len_ = 0;
+}
+
+int DosWriter::drain() {
   if (sink_) {
-    flush();
-    return;
+    sink_->append(reinterpret_cast<const char*>(buf_.get()), len_);
+    len_ = 0;
+    return 0;
   }
   std::size_t done = 0;
   while (done < len_) {
     const ssize_t put = ::write(fd_, buf_.get() + done, len_ - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
+    if (put <= 0) return put < 0 ? errno : ENOSPC;
     done += static_cast<std::size_t>(put);
   }
   len_ = 0;
+  return 0;
 }
 
 void DosWriter::close(bool sync) {

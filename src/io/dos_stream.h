@@ -101,6 +101,7 @@ class DosWriter {
     buf_[len_++] = c;
   }
   [[noreturn]] void failed(int err);
+  int drain();  // writes out the buffer; 0, or the error that stopped it
   void write_long(const unsigned char* p, std::size_t n);
   void fill_long(unsigned char c, std::size_t n);
 

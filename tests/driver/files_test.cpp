@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "driver/fatal.h"
+#include "driver/options.h"
 #include "io/dos_path.h"
 #include "support/harness.h"
 
@@ -46,6 +48,17 @@ TEST(DosNames, ResolveCaseInsensitivelyPreferringAnExactMatch) {
   EXPECT_EQ(base_name("C:X.SLT"), "X.SLT");
   EXPECT_EQ(base_name("D/X.SLT"), "X.SLT");
   EXPECT_EQ(base_name("X.SLT"), "X.SLT");
+}
+
+TEST(Files, OpenModeOtherThanInputOrWorkFileIsAUsageError) {
+  Files files;
+  try {
+    files.open_file(2);
+    FAIL() << "mode 2 must end the run";
+  } catch (const Fatal& f) {
+    EXPECT_EQ(f.status, 3);
+    EXPECT_EQ(f.message, help_text()) << "the help text follows the message";
+  }
 }
 
 TEST(Files, LinkPlantedAtTheWorkNameIsNotWrittenThrough) {
