@@ -99,8 +99,7 @@ struct Formatter {
   // Runs the main loop to the end of the input, then checks the balance, writes what is still
   // pending and the trailer, and flushes the output. Fatal errors leave as Fatal.
   void run();
-  bool fast_forward();
-  bool skip_blanks(std::span<const unsigned char> w);
+  void scan();
   void accept_and_dispatch();
   void dispatch();
   void finish_run();
