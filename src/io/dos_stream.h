@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -48,6 +49,20 @@ class DosReader {
   std::string name_;
 };
 
+// Copies n bytes to d with every LF as CR-LF; returns the end of the copy (room for 2 * n).
+inline unsigned char* copy_as_dos_text(unsigned char* d, const unsigned char* p, std::size_t n) {
+  // Short texts, the usual case, are copied byte by byte: too short to pay for library calls.
+  if (n > 32 && std::memchr(p, '\n', n) == nullptr) {
+    std::memcpy(d, p, n);
+    return d + n;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] == '\n') *d++ = '\r';
+    *d++ = p[i];
+  }
+  return d;
+}
+
 // Writes a DOS text stream in large blocks: every LF reaches the file as CR-LF.
 // Output goes to a file descriptor or, for tests, to a string. A failed write ends the run
 // with a message that names the output.
@@ -88,6 +103,13 @@ class DosWriter {
     for (std::size_t i = 0; i < n; ++i) buf_[len_ + i] = c;
     len_ += n;
   }
+
+  // Room for n more bytes (at most kBlock), to be filled and then handed back with commit().
+  unsigned char* reserve(std::size_t n) {
+    if (len_ + n > kBlock) flush();
+    return buf_.get() + len_;
+  }
+  void commit(unsigned char* end) { len_ = static_cast<std::size_t>(end - buf_.get()); }
 
   void flush();          // hands every buffered byte to the output; a failure is fatal
   void flush_quietly();  // the same after a fatal error: failures are ignored

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "format/formatter.h"
 
 namespace braxo {
@@ -11,19 +13,38 @@ void Formatter::emit_pending() {
     }
     return;
   }
+  int tabs = 0;
+  int spaces = 0;
   if (at_line_start) {
-    emit_indent();
     at_line_start = 0;
+    if (indent_level <= 0) {
+      indent_level = 0;
+    } else {
+      const int n = indent_level * settings.indent_size;
+      tabs = n / 8;
+      spaces = n % 8;
+    }
+    // A continuation line gets one more step, as spaces after the indentation.
     if (continuation_pending) {
       continuation_pending = 0;
-      if (indent_level > 0) {
-        out.fill(' ', static_cast<std::size_t>(settings.indent_size));
-        out_column = static_cast<std::int16_t>(out_column + settings.indent_size);
-      }
+      if (indent_level > 0) spaces += settings.indent_size;
     }
+    out_column = static_cast<std::int16_t>(out_column + 8 * tabs + spaces);
   }
   // Written by length, not as a terminated string, so NUL bytes pass through.
-  out.write(line_buf.data(), static_cast<std::size_t>(line_len));
+  const auto n = static_cast<std::size_t>(line_len);
+  const auto t = static_cast<std::size_t>(tabs);
+  const auto sp = static_cast<std::size_t>(spaces);
+  if (t + sp + 2 * n <= DosWriter::kBlock / 2) {
+    unsigned char* d = out.reserve(t + sp + 2 * n);
+    for (std::size_t i = 0; i < t; ++i) *d++ = '\t';
+    for (std::size_t i = 0; i < sp; ++i) *d++ = ' ';
+    out.commit(copy_as_dos_text(d, line_buf.data(), n));
+  } else {
+    out.fill('\t', t);
+    out.fill(' ', sp);
+    out.write(line_buf.data(), n);
+  }
   out_column = static_cast<std::int16_t>(out_column + line_len);
   line_len = 0;
 }
