@@ -40,6 +40,8 @@ inline constexpr ByteSet kPlainBytes = bytes_except(" !\"'(),/:;=?^{}");
 inline constexpr ByteSet kDoubleQuotedBytes = bytes_except("\"");
 inline constexpr ByteSet kSingleQuotedBytes = bytes_except("'");
 inline constexpr ByteSet kCommentBytes = bytes_except("");
+// Bytes copied as they come inside a "for" header: all but those its rule looks at.
+inline constexpr ByteSet kHeaderBytes = bytes_except("\"'()/;^");
 
 struct Formatter {
   explicit Formatter(const Settings& s) : settings(s) {}

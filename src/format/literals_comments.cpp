@@ -98,6 +98,7 @@ void Formatter::read_string() {
 // anything else outside quotes and not after a caret. A caret before a line end joins the lines.
 std::int16_t Formatter::copy_for_header() {
   for (;;) {
+    if (pushback_char == -1 && tab_fill == 0) take_run(kHeaderBytes);
     const std::int16_t c = next_char();
     append_char(c);
     if (c == '^') {

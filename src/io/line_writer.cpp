@@ -4,6 +4,9 @@
 
 namespace braxo {
 
+// The pending text is copied in whole words.
+static_assert(sizeof(Formatter::line_buf) >= (kLineCapacity + 7) / 8 * 8);
+
 void Formatter::emit_pending() {
   if (line_len == 0) {
     // The line counts as started although nothing was written: later text on it gets no indentation.
@@ -35,11 +38,15 @@ void Formatter::emit_pending() {
   const auto n = static_cast<std::size_t>(line_len);
   const auto t = static_cast<std::size_t>(tabs);
   const auto sp = static_cast<std::size_t>(spaces);
-  if (t + sp + 2 * n <= DosWriter::kBlock / 2) {
-    unsigned char* d = out.reserve(t + sp + 2 * n);
-    for (std::size_t i = 0; i < t; ++i) *d++ = '\t';
-    for (std::size_t i = 0; i < sp; ++i) *d++ = ' ';
-    out.commit(copy_as_dos_text(d, line_buf.data(), n));
+  if (t <= 8 && sp <= 16 && 2 * n <= DosWriter::kBlock / 2) {
+    // Whole words of tabs and spaces, each overwritten from where it ends by what follows.
+    constexpr std::uint64_t kTabs = 0x0909090909090909u;
+    constexpr std::uint64_t kSpaces = 0x2020202020202020u;
+    unsigned char* d = out.reserve(t + sp + 2 * n + 24);
+    std::memcpy(d, &kTabs, 8);
+    std::memcpy(d + t, &kSpaces, 8);
+    std::memcpy(d + t + 8, &kSpaces, 8);
+    out.commit(copy_as_dos_text(d + t + sp, line_buf.data(), n));
   } else {
     out.fill('\t', t);
     out.fill(' ', sp);
