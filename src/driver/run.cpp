@@ -13,13 +13,16 @@ void Formatter::run() {
   for (;;) {
     in_statement = 0;
     if (pushback_char == -1 && tab_fill == 0) scan();
-    cur_char = next_char();
-    if (cur_char == -1) {
+    // Tested from a local: read back from the struct, the character just stored would be
+    // loaded together with its neighbour, which stalls the processor.
+    const std::int16_t c = next_char();
+    cur_char = c;
+    if (c == -1) {
       finish_run();
       return;
     }
     // A run of blanks reaches the rules as one space.
-    if (cur_char == ' ' && prev_dispatched == ' ') continue;
+    if (c == ' ' && prev_dispatched == ' ') continue;
     accept_and_dispatch();
   }
 }

@@ -50,23 +50,10 @@ class DosReader {
   std::string name_;
 };
 
-// Copies n bytes to d with every LF as CR-LF and returns the end of the copy. Copies whole
-// 8-byte words, so p must be readable up to n rounded up to a multiple of 8, and d writable
-// for 2 * n + 8 bytes.
+// Copies n bytes to d (room for 2 * n) with every LF as CR-LF; returns the end of the copy.
+// Byte by byte: the text was mostly stored a byte at a time just before, and loading it in
+// wider words would stall until those stores are done.
 inline unsigned char* copy_as_dos_text(unsigned char* d, const unsigned char* p, std::size_t n) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  constexpr std::uint64_t kLfs = kOnes * '\n';
-  std::uint64_t lf = 0;
-  for (std::size_t i = 0; i < n; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    std::memcpy(d + i, &w, 8);
-    const std::uint64_t x = w ^ kLfs;
-    lf |= (x - kOnes) & ~x & kHighs;  // nonzero when a byte of w may be LF
-  }
-  // Bytes after the text may have given a false alarm; a line with an LF is rare.
-  if (lf == 0 || std::memchr(p, '\n', n) == nullptr) return d + n;
   for (std::size_t i = 0; i < n; ++i) {
     if (p[i] == '\n') *d++ = '\r';
     *d++ = p[i];

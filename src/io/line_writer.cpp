@@ -4,9 +4,6 @@
 
 namespace braxo {
 
-// The pending text is copied in whole words.
-static_assert(sizeof(Formatter::line_buf) >= (kLineCapacity + 7) / 8 * 8);
-
 void Formatter::emit_pending() {
   if (line_len == 0) {
     // The line counts as started although nothing was written: later text on it gets no indentation.
@@ -42,7 +39,7 @@ void Formatter::emit_pending() {
     // Whole words of tabs and spaces, each overwritten from where it ends by what follows.
     constexpr std::uint64_t kTabs = 0x0909090909090909u;
     constexpr std::uint64_t kSpaces = 0x2020202020202020u;
-    unsigned char* d = out.reserve(t + sp + 2 * n + 24);
+    unsigned char* d = out.reserve(t + sp + 2 * n + 16);
     std::memcpy(d, &kTabs, 8);
     std::memcpy(d + t, &kSpaces, 8);
     std::memcpy(d + t + 8, &kSpaces, 8);
