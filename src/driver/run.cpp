@@ -118,10 +118,15 @@ void Formatter::scan() {
 }
 
 void Formatter::dispatch() {
+  // The space rule, by far the most frequent, is called on its own: a jump table is harder to
+  // predict than one test.
+  if (cur_char == ' ') {
+    space_rule();
+    return;
+  }
   // clang-format off
   switch (cur_char) {
     case '\n': newline_rule();     break;
-    case ' ':  space_rule();       break;
     case '!':  bang_rule();        break;
     case '"':  read_string();      break;
     case '\'': read_string();      break;
