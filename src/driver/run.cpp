@@ -1,8 +1,6 @@
 #include "driver/run.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "driver/options.h"

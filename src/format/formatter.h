@@ -162,6 +162,7 @@ struct Formatter {
     while (last_pending_is(' ')) --line_len;
   }
   void emit_pending();
+  int indent_columns();
   void emit_indent();
   void end_line();
   void flush_and_end_line();
@@ -201,7 +202,6 @@ struct Formatter {
 
   // Literals, comments and line ends.
   void read_string();
-  void copy_literal_run(std::int16_t quote);
   std::int16_t copy_for_header();
   void copy_quoted_in_header(std::int16_t quote);
   std::int16_t line_end_lookahead();

@@ -7,10 +7,9 @@
 namespace braxo {
 
 namespace {
-constexpr bool word_end_table_entry(int c) { return is_word_end(c); }
 constexpr std::array<bool, 256> kWordEnd = [] {
   std::array<bool, 256> t{};
-  for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = word_end_table_entry(c);
+  for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = is_word_end(c);
   return t;
 }();
 constexpr unsigned kFirstLetters = [] {
@@ -39,7 +38,7 @@ unsigned first_word_bit(const unsigned char* text, int len) {
 }
 
 std::int16_t Formatter::match_keyword(KeywordList list) const {
-  return static_cast<std::int16_t>(match_keyword_in(line_buf.data(), line_len, list));
+  return in_list(first_word(), list);
 }
 
 }  // namespace braxo

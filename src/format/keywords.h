@@ -40,16 +40,19 @@ constexpr unsigned keyword_bit(std::string_view w) {
   return 0;
 }
 
-// An ordered list of lowercase words, and the bits of its words.
+// A list of lowercase words, held as the bits of its words.
 struct KeywordList {
-  std::span<const std::string_view> words;
   unsigned bits;
 };
 
 constexpr KeywordList make_list(std::span<const std::string_view> words) {
   unsigned bits = 0;
-  for (const std::string_view w : words) bits |= keyword_bit(w);
-  return {words, bits};
+  for (const std::string_view w : words) {
+    // A word missing from kKeywords would never match; this stops the build instead.
+    if (keyword_bit(w) == 0) throw "a list word that kKeywords lacks";
+    bits |= keyword_bit(w);
+  }
+  return {bits};
 }
 
 inline constexpr std::string_view type_word_list[] = {"char", "int", "long", "str"};

@@ -2,8 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -84,12 +82,7 @@ class DosWriter {
       write_long(p, n);
       return;
     }
-    unsigned char* d = buf_.get() + len_;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (p[i] == '\n') *d++ = '\r';
-      *d++ = p[i];
-    }
-    len_ = static_cast<std::size_t>(d - buf_.get());
+    commit(copy_as_dos_text(buf_.get() + len_, p, n));
   }
   void write(std::string_view s) { write(reinterpret_cast<const unsigned char*>(s.data()), s.size()); }
   // Writes n copies of c (c is never LF).

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 
 #include "format/formatter.h"
@@ -17,13 +18,9 @@ void Formatter::emit_pending() {
   int spaces = 0;
   if (at_line_start) {
     at_line_start = 0;
-    if (indent_level <= 0) {
-      indent_level = 0;
-    } else {
-      const int n = indent_level * settings.indent_size;
-      tabs = n / 8;
-      spaces = n % 8;
-    }
+    const int n = indent_columns();
+    tabs = n / 8;
+    spaces = n % 8;
     // A continuation line gets one more step, as spaces after the indentation.
     if (continuation_pending) {
       continuation_pending = 0;
@@ -53,12 +50,18 @@ void Formatter::emit_pending() {
   line_len = 0;
 }
 
-void Formatter::emit_indent() {
+// The columns of the indentation; a level below zero counts as, and becomes, zero.
+int Formatter::indent_columns() {
   if (indent_level <= 0) {
     indent_level = 0;
-    return;
+    return 0;
   }
-  const int n = indent_level * settings.indent_size;
+  return indent_level * settings.indent_size;
+}
+
+void Formatter::emit_indent() {
+  const int n = indent_columns();
+  if (n == 0) return;
   out_column = static_cast<std::int16_t>(out_column + n);
   out.fill('\t', static_cast<std::size_t>(n / 8));
   out.fill(' ', static_cast<std::size_t>(n % 8));
