@@ -24,7 +24,8 @@ unsigned char out[2 * kBlock + kLineFlush + 4];
 constexpr std::array<bool, 256> kPlain = [] {
   std::array<bool, 256> t{};
   for (std::size_t c = 0; c < 256; ++c) t[c] = true;
-  for (const char c : std::string_view(" !\"'(),/:;=?^{}\t\n\r\x1a")) t[static_cast<unsigned char>(c)] = false;
+  for (const char c : std::string_view(" !\"'(),/:;=?^{}\t\n\r\x1a"))
+    t[static_cast<unsigned char>(c)] = false;
   return t;
 }();
 
@@ -75,8 +76,7 @@ int main() {
           if (!blank && line_len != 0) line[line_len++] = ' ';
           blank = true;
           continue;
-        case '\r':
-          continue;
+        case '\r': continue;
         case '\n':
           emit();
           out[out_len++] = '\r';
@@ -96,9 +96,7 @@ int main() {
           line[line_len++] = c;
           emit();
           break;
-        default:
-          line[line_len++] = c;
-          break;
+        default: line[line_len++] = c; break;
       }
       blank = false;
     }
