@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "write_all.h"
+
 namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
@@ -30,12 +32,7 @@ constexpr std::array<bool, 256> kPlain = [] {
 }();
 
 void flush(std::size_t& out_len) {
-  std::size_t done = 0;
-  while (done < out_len) {
-    const ssize_t n = ::write(1, out + done, out_len - done);
-    if (n <= 0) ::_exit(4);
-    done += static_cast<std::size_t>(n);
-  }
+  write_all(out, out_len);
   out_len = 0;
 }
 

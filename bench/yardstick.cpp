@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "write_all.h"
+
 namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
@@ -12,12 +14,7 @@ unsigned char out[kBlock + 2];
 std::size_t out_len = 0;
 
 void flush() {
-  std::size_t done = 0;
-  while (done < out_len) {
-    const ssize_t n = ::write(1, out + done, out_len - done);
-    if (n <= 0) ::_exit(4);
-    done += static_cast<std::size_t>(n);
-  }
+  write_all(out, out_len);
   out_len = 0;
 }
 
