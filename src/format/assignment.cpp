@@ -75,8 +75,10 @@ void Formatter::pad_for_assignment(int n) {
   const int pad = (((n - line_len - out_column) % n) + n) % n;
   if (pad == n - 1) {
     // The space that align_assignment added would overshoot the boundary; it stays only where
-    // the text ends in a character that would make one operator with the '='.
-    if (line_len < 2 || !joins_equals(line_buf[static_cast<std::size_t>(line_len - 2)])) --line_len;
+    // the text before it ends in a character that would make one operator with the '=' (text
+    // that "do" sent out early may already stand written on the line).
+    const int before = line_len >= 2 ? line_buf[static_cast<std::size_t>(line_len - 2)] : last_written;
+    if (!joins_equals(before)) --line_len;
     return;
   }
   for (int i = 0; i < pad; ++i) append_char(' ');

@@ -73,6 +73,7 @@ struct Formatter {
   std::array<unsigned char, kLineCapacity + 1> line_buf{};  // pending text of the output line
   std::int16_t line_len = 0;                                // pending characters
   std::int16_t out_column = 0;                              // columns already written on the output line
+  std::uint8_t last_written = 0;          // last character written on the output line; 0: none yet
   std::int16_t at_line_start = 1;         // 1: the line's indentation has not been dealt with
   std::int16_t continuation_pending = 0;  // 1: the next line start gets one extra indentation step
 

@@ -47,6 +47,7 @@ void Formatter::emit_pending() {
     out.write(line_buf.data(), n);
   }
   out_column = static_cast<std::int16_t>(out_column + line_len);
+  last_written = line_buf[n - 1];
   line_len = 0;
 }
 
@@ -63,6 +64,7 @@ void Formatter::emit_indent() {
   const int n = indent_columns();
   if (n == 0) return;
   out_column = static_cast<std::int16_t>(out_column + n);
+  last_written = ' ';
   out.fill('\t', static_cast<std::size_t>(n / 8));
   out.fill(' ', static_cast<std::size_t>(n % 8));
 }
@@ -71,6 +73,7 @@ void Formatter::end_line() {
   at_line_start = 1;
   out.put('\n');
   out_column = 0;
+  last_written = 0;
   action_header = 0;
 }
 

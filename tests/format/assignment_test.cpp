@@ -66,6 +66,8 @@ TEST(Assignment, SpacesComparisonsAndLeavesPlainAssignments) {
       {"<= in an initialiser stays whole", "int ok = a <= b;\n", "int ok          = a <= b;\n"},
       {"!= in an initialiser stays whole", "int ok = a!=b;\n", "int ok          = a != b;\n"},
       {"declaration continued on a new line", "int x\n= 5;\n", "int x\n                = 5;\n"},
+      {"sign after text that do sent out keeps its blank after a bang", "int x,\n!do!!!!!! =r;\n",
+       "int x,\n !do ! ! ! ! ! ! = r;\n"},
       {"declaration sign at the line end", "int x =\n5;\n", "int x           = \n5;\n"},
       {"inside parentheses no alignment", "int x(a=b);\n", "int x(a=b);\n"},
   };
