@@ -174,7 +174,6 @@ struct Formatter {
   std::int16_t match_keyword(KeywordList list) const;
   // The keyword bit of the pending text's first word, for rules that ask several lists at once.
   unsigned first_word() const { return first_word_bit(line_buf.data(), line_len); }
-  static std::int16_t in_list(unsigned word, KeywordList list) { return (word & list.bits) != 0 ? 1 : 0; }
 
   // Nesting.
   void save_if_state();

@@ -1,6 +1,7 @@
 // The keyword lists that the rules ask the pending text about.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -84,9 +85,12 @@ constexpr bool is_word_end(int c) {
 // A list matches when it holds that word, followed by the end or a word-end character.
 unsigned first_word_bit(const unsigned char* text, int len);
 
+// 1 when the word with these keyword bits is a word of the list, else 0.
+constexpr std::int16_t in_list(unsigned word, KeywordList list) { return (word & list.bits) != 0 ? 1 : 0; }
+
 // 1 when the first lowercase word of text[0..len) is a word of the list, else 0.
 inline int match_keyword_in(const unsigned char* text, int len, KeywordList list) {
-  return (first_word_bit(text, len) & list.bits) != 0 ? 1 : 0;
+  return in_list(first_word_bit(text, len), list);
 }
 
 }  // namespace braxo
