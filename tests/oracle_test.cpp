@@ -19,6 +19,9 @@ TEST(Tokens, SplitAsTheLanguageReads) {
   EXPECT_EQ(test::tokens("x; //  two   words\r\ny"), (V{"x", ";", "// two words", "y"}));
   EXPECT_EQ(test::tokens("/* a ; b */ c"), (V{"/*a;b*/", "c"}));
   EXPECT_EQ(test::tokens("a^\nb ^M ^\"x ^!="), (V{"a", "b", "^", "M", "^", "\"", "x", "^", "!="}));
+  EXPECT_EQ(test::tokens("s = \"say ^\"hi^\" // no\";"), (V{"s", "=", "\"say ^\"hi^\" // no\"", ";"}));
+  EXPECT_EQ(test::tokens("\"a^^\" b '^'' c"), (V{"\"a^^\"", "b", "'^''", "c"}));
+  EXPECT_EQ(test::tokens("\"a^\" b"), (V{"\"", "a", "^", "\"", "b"})) << "an escaped quote closes nothing";
   EXPECT_EQ(test::tokens("do x\x1a y"), (V{"do", "x"}));
   EXPECT_NE(test::tokens("do x"), test::tokens("dox"));
   EXPECT_NE(test::tokens("a == b"), test::tokens("a = = b"));
@@ -35,8 +38,10 @@ TEST(Oracle, GoldenCasesKeepTheirTokens) {
     if (!fs::exists(dir / "stdin") || fs::exists(dir / "setup") || fs::exists(dir / "status")) continue;
     SCOPED_TRACE(dir.filename().string());
     const std::string out = test::read_file((dir / "stdout").string());
-    const bool header = out.rfind("/**+*****) ", 0) == 0;
-    EXPECT_EQ(test::output_tokens(out, header), test::tokens(test::read_file((dir / "stdin").string())));
+    const std::string in = test::read_file((dir / "stdin").string());
+    // The header and trailer are braxo's own only when the input did not bring them.
+    const bool header = out.rfind("/**+*****) ", 0) == 0 && in.rfind("/**+*****) ", 0) != 0;
+    EXPECT_EQ(test::output_tokens(out, header), test::tokens(in));
     ++checked;
   }
   EXPECT_GT(checked, 20);

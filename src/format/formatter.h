@@ -36,9 +36,10 @@ constexpr ByteSet bytes_except(std::string_view stops) {
 
 // Bytes that go straight through the default rule when the main loop reads them.
 inline constexpr ByteSet kPlainBytes = bytes_except(" !\"'(),/:;=?^{}");
-// Bytes copied as they come inside a literal of each kind, and inside a comment.
-inline constexpr ByteSet kDoubleQuotedBytes = bytes_except("\"");
-inline constexpr ByteSet kSingleQuotedBytes = bytes_except("'");
+// Bytes copied as they come inside a literal of each kind (a caret escapes the byte after it),
+// and inside a comment.
+inline constexpr ByteSet kDoubleQuotedBytes = bytes_except("\"^");
+inline constexpr ByteSet kSingleQuotedBytes = bytes_except("'^");
 inline constexpr ByteSet kCommentBytes = bytes_except("");
 // Bytes copied as they come inside a "for" header: all but those its rule looks at.
 inline constexpr ByteSet kHeaderBytes = bytes_except("\"'()/;^");

@@ -67,6 +67,8 @@ void Formatter::slash_rule() {
 }
 
 // A quoted literal is copied as it stands, line ends included; only its own quote ends it.
+// A caret escapes the character after it ("^\"" is a quote inside the string, "^^" a caret),
+// which is copied and never ends the literal.
 void Formatter::read_string() {
   const std::int16_t quote = cur_char;
   append_char(quote);
@@ -75,8 +77,12 @@ void Formatter::read_string() {
   const ByteSet& plain = quote == '"' ? kDoubleQuotedBytes : kSingleQuotedBytes;
   for (;;) {
     if (pushback_char == -1 && tab_fill == 0) take_run(plain);
-    const std::int16_t c = next_char();
+    std::int16_t c = next_char();
     if (c == quote) break;
+    if (c == '^') {
+      append_char(c);
+      c = next_char();
+    }
     append_char(c);
     // A literal that spans lines is written as it stands: indentation or a line end written
     // into it would change the string's value, so its last part goes out with its quote too.
@@ -132,8 +138,8 @@ std::int16_t Formatter::copy_for_header() {
 }
 
 // Quoted text inside a header: line ends stay in the pending text, and a caret escapes the
-// next character as outside, but never the closing quote: the text ends at the quote where an
-// ordinary literal would, so both readers agree on where the script's strings are.
+// next character as in a literal, the quote included. Before a line end the caret and the line
+// end both vanish, joining the lines.
 void Formatter::copy_quoted_in_header(std::int16_t quote) {
   keep_tabs = true;
   for (;;) {
@@ -141,11 +147,10 @@ void Formatter::copy_quoted_in_header(std::int16_t quote) {
     append_char(d);
     if (d == quote) break;
     if (d != '^') continue;
-    const std::int16_t e = peek();
-    if (e == '\n') {
+    if (peek() == '\n') {
       --line_len;
       pushback_char = -1;
-    } else if (e != quote) {
+    } else {
       append_char(next_char());
     }
   }

@@ -15,6 +15,7 @@ void DosReader::attach_fd(int fd, std::string name) {
   if (!block_) block_ = std::make_unique<unsigned char[]>(kBlock);
   buf_ = block_.get();
   pos_ = end_ = 0;
+  carry_ = '\n';
   fd_ = fd;
 }
 
@@ -22,11 +23,19 @@ void DosReader::attach_memory(const void* data, std::size_t n) {
   buf_ = static_cast<const unsigned char*>(data);
   pos_ = 0;
   end_ = n;
+  carry_ = '\n';
   fd_ = -1;
 }
 
-bool DosReader::refill() {
+namespace {
+const unsigned char kLineEnd[1] = {'\n'};
+}  // namespace
+
+bool DosReader::refill() { return read_block() || end_input(end_); }
+
+bool DosReader::read_block() {
   if (fd_ < 0) return false;
+  if (end_ > 0) carry_ = buf_[end_ - 1];
   for (;;) {
     const ssize_t got = ::read(fd_, block_.get(), kBlock);
     if (got > 0) {
@@ -46,14 +55,24 @@ bool DosReader::refill() {
   }
 }
 
+// The input ends after the first `delivered` bytes of the block. When the last byte delivered
+// was not a line end, the block becomes one LF, delivered before the end; either way every
+// later read finds an LF delivered last and reports the end.
+bool DosReader::end_input(std::size_t delivered) {
+  const unsigned char last = delivered > 0 ? buf_[delivered - 1] : carry_;
+  fd_ = -1;
+  buf_ = kLineEnd;
+  carry_ = '\n';
+  pos_ = 0;
+  end_ = last == '\n' ? 0 : 1;
+  return end_ != 0;
+}
+
 int DosReader::special(unsigned char c) {
-  if (c == 0x1A) {
-    fd_ = -1;
-    pos_ = end_ = 0;
-    return -1;
-  }
-  // A CR: one LF when an LF follows, which may sit in the next block.
-  if (pos_ == end_ && !refill()) return '\r';
+  if (c == 0x1A) return end_input(pos_ - 1) ? buf_[pos_++] : -1;
+  // A CR: one LF when an LF follows, which may sit in the next block. At the end the CR stays
+  // a CR, and the line end owed after it comes with the next read.
+  if (pos_ == end_ && !read_block()) return '\r';
   if (buf_[pos_] != '\n') return '\r';
   ++pos_;
   return '\n';

@@ -11,6 +11,8 @@ namespace braxo {
 
 // Reads a DOS text stream in large blocks. A CR-LF pair arrives as one LF, a lone CR as CR,
 // a Ctrl-Z byte ends the input, and once the input has ended every read reports the end again.
+// A last line without its line end (as many DOS editors leave it, often before a Ctrl-Z) reads
+// as if it had one: one LF comes before the end. An empty input stays empty.
 // A read failure ends the run with a message that names the input.
 class DosReader {
  public:
@@ -37,13 +39,16 @@ class DosReader {
   void skip(std::size_t n) { pos_ += n; }
 
  private:
-  bool refill();
+  bool refill();      // the next block, or the line end owed at the end; false at the end
+  bool read_block();  // the next block of the file; false at its end
+  bool end_input(std::size_t delivered);
   int special(unsigned char c);
 
   const unsigned char* buf_ = nullptr;
-  std::size_t pos_ = 0;  // next byte of buf_ to deliver
-  std::size_t end_ = 0;  // bytes valid in buf_
-  int fd_ = -1;          // -1: memory input, or the input has ended
+  std::size_t pos_ = 0;       // next byte of buf_ to deliver
+  std::size_t end_ = 0;       // bytes valid in buf_
+  unsigned char carry_ = 10;  // last byte of the block before buf_'s; LF also when there was none
+  int fd_ = -1;               // -1: memory input, or the input has ended
   std::unique_ptr<unsigned char[]> block_;
   std::string name_;
 };

@@ -60,6 +60,8 @@ TEST(Assignment, SpacesComparisonsAndLeavesPlainAssignments) {
       {"<= followed by = is not respaced", "(a<==b);\n", "(a<==b);\n"},
       {"== followed by = spaces the first pair only", "(a===b);\n", "(a == =b);\n"},
       {"!= gets a space after it", "if (a!=b)\nx;\n", "if (a != b)\nx;\n"},
+      {"!= after a caret gets a space after it", "^!=b;\n", "^!= b;\n"},
+      {"!= after a caret and a word is respaced as ==", "x^!=b;\n", "x^ != b;\n"},
       {"declaration initialiser", "int n=1;\n", "int n           = 1;\n"},
       {"each declaration equals aligns", "int a=1, b=2;\n", "int a           = 1, b  = 2;\n"},
       {"== in an initialiser stays whole", "int b = a == c;\n", "int b           = a     == c;\n"},

@@ -67,7 +67,11 @@ TEST(Literals, PassThroughUnchanged) {
       {"blanks kept", "x = \"a   b\";\n", "x = \"a   b\";\n"},
       {"tab kept as a tab", "x = \"a\tb\";\n", "x = \"a\tb\";\n"},
       {"tab after a literal still expands from its column", "\"\t\"\tx\n", "\"\t\" x\n"},
-      {"caret before the quote ends the literal", "s = \"a^\";\n", "s = \"a^\";\n"},
+      {"caret escapes the quote", "prints(\"Say ^\"hi  there^\" // not a comment\");\n",
+       "prints(\"Say ^\"hi  there^\" // not a comment\");\n"},
+      {"caret escapes a single quote", "c = '^'  x';  y;\n", "c = '^'  x'; \ny;\n"},
+      {"caret escapes a caret", "s = \"a^^\";x=1;\n", "s = \"a^^\";\nx=1;\n"},
+      {"caret before a line end stays", "{\ns = \"a^\n  b\";\n}\n", "{\n    s = \"a^\n  b\";\n}\n"},
       {"single quotes alike", "s = 'a\"b  c';\n", "s = 'a\"b  c';\n"},
       {"other quote and slashes inside", "s = \"it's // not\";\n", "s = \"it's // not\";\n"},
       {"literal ending its line continues", "{\nx = \"a\"\n+ b;\n}\n", "{\n    x = \"a\"\n        + b;\n}\n"},
@@ -93,7 +97,7 @@ TEST(ForHeaders, AreCopiedRaw) {
        "{\n    for (i=0; // don't (stop);\ni<3; i=i+1)\n\t    x;\n}\n"},
       {"caret keeps an escaped character", "for (i=0; i<^); i=i+1)\nx;\n",
        "for (i=0; i<^); i=i+1)\n    x;\n"},
-      {"caret before a quote in header text", "for (s=\"a^\"; s; t)\nx;\n", "for (s=\"a^\"; s; t)\n    x;\n"},
+      {"caret escapes a quote in header text", "for (s = \"^\"\"; s; s)\nx;\n", "for (s = \"^\"\"; s; s)\n    x;\n"},
       {"caret in header text joins lines", "for (s=\"a^\nb\"; s; t)\nx;\n", "for (s=\"ab\"; s; t)\n    x;\n"},
       {"tab inside quoted header text stays", "for (s=\"\t\"; a; b)\nx;\n", "for (s=\"\t\"; a; b)\n    x;\n"},
       {"header across lines without a caret", "{\nfor (i=0;\n  i<3; i=i+1)\nx;\n}\n",
@@ -103,25 +107,34 @@ TEST(ForHeaders, AreCopiedRaw) {
   run_table(std::begin(cases), std::end(cases));
 }
 
-TEST(PrematureEnd, WhereARuleReadsAhead) {
+TEST(EndOfInput, ALastLineWithoutItsLineEndIsClosed) {
   static const Case cases[] = {
-      {"inside a literal", "x = \"abc", "", 4},
-      {"inside a for header", "for (i = 0; i < 3", "", 4},
-      {"trailing comment on a last line without a line end", "x; // c", "", 4},
-      {"comment alone on a last line without a line end", "// c", "", 4},
-      {"after a declaration's equals sign", "int x =", "", 4},
-      {"after a semicolon", "x;", "", 4},
-      {"after a plain character the end is normal", "x", "x\n", 0},
+      {"after a semicolon", "x;", "x;\n"},
+      {"after a closing brace", "{\n}", "{\n}\n"},
+      {"trailing comment", "x; // c", "x; \t\t\t\t\t// c\n"},
+      {"comment alone", "// c", "// c\n"},
+      {"after a declaration's equals sign", "int x =", "int x           = \n"},
+      {"after a for header's action", "for (i=0; i<3; i=i+1) x;", "for (i=0; i<3; i=i+1) x;\n"},
+      {"after a plain character", "x", "x\n"},
+      {"ctrl-z right after a brace", "{\n}\x1a", "{\n}\n"},
+      {"empty input", "", ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const test::Formatted r = format_text(c.input);
-    EXPECT_EQ(r.status, c.status);
-    if (c.status == 4) {
-      EXPECT_EQ(r.message, "\n\a\aInput file ends prematurely. Cannot continue!!\n");
-    } else {
-      EXPECT_EQ(r.out, dos(c.expected));
-    }
+  run_table(std::begin(cases), std::end(cases));
+}
+
+TEST(EndOfInput, InsideALiteralOrHeaderIsPremature) {
+  static const std::string_view inputs[] = {
+      "x = \"abc",
+      "x = \"abc^\"",
+      "for (i = 0; i < 3",
+      "for (s = \"a;",
+      "f(a,",
+  };
+  for (std::string_view input : inputs) {
+    SCOPED_TRACE(input);
+    const test::Formatted r = format_text(input);
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.message, "\n\a\aInput file ends prematurely. Cannot continue!!\n");
   }
 }
 

@@ -26,7 +26,7 @@ TEST(CharSource, ExpandsTabsToEightColumnStops) {
     for (std::int16_t ch = b.f.next_char(); ch != -1; ch = b.f.next_char()) got += static_cast<char>(ch);
     const std::size_t tab = c.input.find('\t');
     EXPECT_EQ(got, std::string(c.input.substr(0, tab)) +
-                       std::string(static_cast<std::size_t>(c.spaces), ' ') + "x");
+                       std::string(static_cast<std::size_t>(c.spaces), ' ') + "x\n");
   }
 }
 
@@ -70,6 +70,7 @@ TEST(CharSource, EndOfInputInsideARuleIsPremature) {
   Bench b("a");
   b.f.in_statement = 1;
   EXPECT_EQ(b.f.next_char(), 'a');
+  EXPECT_EQ(b.f.next_char(), '\n') << "the last line is closed first";
   try {
     b.f.next_char();
     FAIL() << "the end of input while a rule runs must be fatal";

@@ -22,17 +22,63 @@ TEST(DosReader, DeliversDosLineEnds) {
     std::string_view name, input, expected;
   } cases[] = {
       {"crlf becomes lf", "a\r\nb\r\n", "a\nb\n"},
-      {"lone cr stays", "a\rb\r", "a\rb\r"},
+      {"lone cr stays", "a\rb\n", "a\rb\n"},
       {"cr cr lf", "a\r\r\n", "a\r\n"},
-      {"ctrl-z ends the input", std::string_view("a\nb\x1az\n", 6), "a\nb"},
-      {"cr before ctrl-z", std::string_view("a\r\x1a\n", 4), "a\r"},
-      {"bytes above 127 and nul", std::string_view("\xff\x80\0x", 4), std::string_view("\xff\x80\0x", 4)},
+      {"ctrl-z ends the input", std::string_view("a\nb\n\x1az\n", 7), "a\nb\n"},
+      {"bytes above 127 and nul", std::string_view("\xff\x80\0x\n", 5), std::string_view("\xff\x80\0x\n", 5)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DosReader r;
     r.attach_memory(c.input.data(), c.input.size());
     EXPECT_EQ(read_all(r), c.expected);
+  }
+}
+
+TEST(DosReader, ClosesALastLineWithoutItsLineEnd) {
+  struct Case {
+    std::string_view name, input, expected;
+  } cases[] = {
+      {"text", "a\r\nb", "a\nb\n"},
+      {"text and ctrl-z", "a\r\n}\x1a", "a\n}\n"},
+      {"text, ctrl-z and more text", "a\x1a\r\nb", "a\n"},
+      {"text and crlf", "a\r\n", "a\n"},
+      {"text and lf", "a\n", "a\n"},
+      {"crlf and ctrl-z", "a\r\n\x1a", "a\n"},
+      {"empty", "", ""},
+      {"only ctrl-z", "\x1a", ""},
+      {"lone cr at the end", "a\r", "a\r\n"},
+      {"lone cr before ctrl-z", "a\r\x1a", "a\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DosReader r;
+    r.attach_memory(c.input.data(), c.input.size());
+    EXPECT_EQ(read_all(r), c.expected);
+  }
+}
+
+// The file's last byte, or the Ctrl-Z, may sit at the start of a block of its own.
+TEST(DosReader, ClosesTheLastLineAcrossBlocks) {
+  const std::string full(DosReader::kBlock, 'x');
+  struct Case {
+    std::string name, input, expected;
+  } cases[] = {
+      {"text fills the block", full, full + "\n"},
+      {"cr ends the block and the file", full.substr(1) + "\r", full.substr(1) + "\r\n"},
+      {"ctrl-z opens the next block", full + "\x1a", full + "\n"},
+      {"line end fills the block", full.substr(1) + "\n", full.substr(1) + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    test::write_file(dir.file("in"), c.input);
+    const int fd = ::open(dir.file("in").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    DosReader r;
+    r.attach_fd(fd, "in");
+    EXPECT_EQ(read_all(r), c.expected);
+    ::close(fd);
   }
 }
 
@@ -47,7 +93,7 @@ TEST(DosReader, JoinsCrLfSplitAcrossBlocks) {
   r.attach_fd(fd, "in");
   const std::string got = read_all(r);
   ::close(fd);
-  EXPECT_EQ(got, std::string(DosReader::kBlock - 1, 'x') + "\nend");
+  EXPECT_EQ(got, std::string(DosReader::kBlock - 1, 'x') + "\nend\n");
 }
 
 TEST(DosReader, ReadFailureIsFatalAndNamesTheInput) {

@@ -11,6 +11,8 @@ std::string decode(std::string_view in) {
     if (in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n') continue;
     text += in[i];
   }
+  // A last line without its line end is read as if it had one.
+  if (!text.empty() && text.back() != '\n') text += '\n';
   return text;
 }
 
@@ -74,7 +76,7 @@ class Scanner {
     }
     // A quote with no closing quote opens no literal: a run that formats to the end never
     // met one, so it is read as a character of its own.
-    const std::size_t close = (c == '"' || c == '\'') ? s_.find(c, i_ + 1) : std::string::npos;
+    const std::size_t close = (c == '"' || c == '\'') ? closing_quote(c) : std::string::npos;
     if (close != std::string::npos) {
       // A caret before a line end continues the literal on the next line: it is no part of it.
       // Any other caret keeps the character after it, so "^^" is a caret and nothing more.
@@ -119,6 +121,19 @@ class Scanner {
       return;
     }
     ordinary(c);
+  }
+
+  // Where the literal opened at i_ ends: at the next quote of its kind that no caret escapes.
+  // Carets pair from the left, so in "a^^" the last quote ends it and in "a^"" it does not.
+  std::size_t closing_quote(char quote) const {
+    for (std::size_t k = i_ + 1; k < s_.size(); ++k) {
+      if (s_[k] == '^') {
+        ++k;
+      } else if (s_[k] == quote) {
+        return k;
+      }
+    }
+    return std::string::npos;
   }
 
   void ordinary(char c) {

@@ -8,9 +8,11 @@
 
 namespace braxo::test {
 
-// Tokens of a DOS text (CR-LF read as LF, a Ctrl-Z ends it):
+// Tokens of a DOS text (CR-LF read as LF, a Ctrl-Z ends it, a last line without its line end
+// has one):
 // - identifiers and numbers (letters, digits, '_' and bytes 128 to 255) as one token each;
-// - quoted literals, from a quote to the next of the same kind, byte for byte;
+// - quoted literals, from a quote to the next of the same kind that no caret escapes, byte for
+//   byte (a caret before a line end is no part of the literal);
 // - a "//" comment as one token of its words; a "/* */" comment as one token without blanks;
 // - == != <= >= && || ++ -- as one token; every other character alone;
 // - a caret alone; the character after it opens no literal or comment and is read as usual;
