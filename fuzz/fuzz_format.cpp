@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "format/formatter.h"
 #include "support/tokens.h"
 

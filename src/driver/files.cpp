@@ -8,10 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
+#include "driver/messages.h"
 #include "driver/options.h"
-#include "format/formatter.h"
 #include "io/dos_path.h"
 
 namespace braxo {
@@ -30,7 +31,7 @@ int next_name_arg(int from, int argc, char** argv) {
 }
 
 void check_length(const std::string& name) {
-  if (name.size() > kMaxNameLength) fatal(kExitFatal, name_too_long_message(name));
+  if (name.size() > kMaxNameLength) fatal(kExitFatal, msg::name_too_long_message(name));
 }
 
 void write_err(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
@@ -69,8 +70,16 @@ char* trim(char* text, int mode) {
   return text;
 }
 
-void Files::open_files(int count, int argc, char** argv, const Settings& s, Formatter& f) {
+void Files::open_files(int count, int argc, char** argv, const Settings& s, DosReader& in, DosWriter& out) {
   settings_ = s;
+  try {
+    open_named(count, argc, argv, in, out);
+  } catch (const std::bad_alloc&) {
+    fatal(kExitFatal, std::string(msg::kNoNameMemory));
+  }
+}
+
+void Files::open_named(int count, int argc, char** argv, DosReader& in, DosWriter& out) {
   std::string display(msg::kConsoleInput);
   int source_arg = 0;
   if (count > 1) {
@@ -82,7 +91,7 @@ void Files::open_files(int count, int argc, char** argv, const Settings& s, Form
     display = in_name;
     in_fd = open_file(0);
   }
-  f.in.attach_fd(in_fd, have_in ? in_name : std::string("standard input"));
+  in.attach_fd(in_fd, have_in ? in_name : std::string("standard input"));
   if (count > 2) {
     out_name = argv[next_name_arg(source_arg + 1, argc, argv)];
     if (out_name.find('.') == std::string::npos) out_name += in_name.substr(in_name.rfind('.'));
@@ -91,15 +100,11 @@ void Files::open_files(int count, int argc, char** argv, const Settings& s, Form
     work_name = out_name.substr(0, out_name.rfind('.')) + ".$$$";
     check_length(work_name);
     have_out = true;
-    f.out.attach_fd(open_file(1), work_name);
+    out.attach_fd(open_file(1), work_name);
   } else {
-    f.out.attach_fd(STDOUT_FILENO, "standard output");
+    out.attach_fd(STDOUT_FILENO, "standard output");
   }
-  if (settings_.header_trailer != 0) {
-    std::string header(msg::kHeaderHead);
-    header.append(base_name(display)).append(msg::kHeaderTail);
-    f.out.write(header);
-  }
+  if (settings_.header_trailer != 0) out.write(msg::header_line(base_name(display)));
 }
 
 int Files::open_file(int mode) {
@@ -110,9 +115,7 @@ int Files::open_file(int mode) {
     // A directory opens on this host but holds no script.
     if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
       if (fd >= 0) ::close(fd);
-      std::string m(msg::kOpenFailedHead);
-      m.append(in_name).append(msg::kOpenFailedTail);
-      fatal(kExitFatal, std::move(m));
+      fatal(kExitFatal, msg::open_failed_message(in_name));
     }
     return fd;
   }
@@ -131,9 +134,7 @@ int Files::open_file(int mode) {
   ::unlink(work_path.c_str());
   const int fd = ::open(work_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
-    std::string m(msg::kWorkFailedHead);
-    m.append(work_name).append(msg::kWorkFailedTail);
-    fatal(kExitFatal, std::move(m));
+    fatal(kExitFatal, msg::work_failed_message(work_name));
   }
   struct stat st;
   if (::stat(out_path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
@@ -142,13 +143,11 @@ int Files::open_file(int mode) {
 
 void Files::ask_overwrite(const std::string& name) {
   for (;;) {
-    std::string question(msg::kExistsHead);
-    question.append(name).append(msg::kExistsTail);
-    write_err(question);
+    write_err(msg::overwrite_question(name));
     std::fflush(stderr);
     discard_typed_ahead();
     char answer[10] = {};
-    if (!read_answer(answer)) fatal(kExitFatal, no_answer_message(name));
+    if (!read_answer(answer)) fatal(kExitFatal, msg::no_answer_message(name));
     trim(answer, 0);
     char c = answer[0];
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -189,8 +188,8 @@ void Files::discard_typed_ahead() {
   }
 }
 
-void Files::finish(Formatter& f) {
-  f.out.close(have_out);
+void Files::finish(DosWriter& out) {
+  out.close(have_out);
   if (have_in) ::close(in_fd);
   if (have_out) replace_output();
 }
@@ -199,7 +198,7 @@ void Files::finish(Formatter& f) {
 // holds part of a text.
 void Files::replace_output() {
   if (::rename(work_path.c_str(), out_path.c_str()) != 0) {
-    fatal(kExitFatal, rename_failed_message(work_name, out_name));
+    fatal(kExitFatal, msg::rename_failed_message(work_name, out_name));
   }
   sync_directory_of(out_path);
 }

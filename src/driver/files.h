@@ -5,11 +5,10 @@
 
 #include <string>
 
-#include "driver/settings.h"
+#include "format/settings.h"
+#include "io/dos_stream.h"
 
 namespace braxo {
-
-struct Formatter;
 
 constexpr std::size_t kMaxNameLength = 64;
 
@@ -19,15 +18,17 @@ char* trim(char* text, int mode);
 
 class Files {
  public:
-  // Sets the formatter's input and output streams from the file names among the arguments,
-  // asks the overwrite questions and writes the header line.
-  void open_files(int count, int argc, char** argv, const Settings& s, Formatter& f);
+  // Attaches the input and output streams to the files named among the arguments (standard
+  // input and output when there are none), asks the overwrite questions and writes the header
+  // line. Running out of memory for the names ends the run with status 4.
+  void open_files(int count, int argc, char** argv, const Settings& s, DosReader& in, DosWriter& out);
   // Closes the streams and has the work file replace the output file.
-  void finish(Formatter& f);
+  void finish(DosWriter& out);
 
   int open_file(int mode);
 
  private:
+  void open_named(int count, int argc, char** argv, DosReader& in, DosWriter& out);
   void ask_overwrite(const std::string& name);
   bool read_answer(char* answer);
   void discard_typed_ahead();

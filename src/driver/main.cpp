@@ -1,7 +1,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "driver/run.h"
 
 int main(int argc, char** argv) {

@@ -1,33 +1,11 @@
 #include "driver/options.h"
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
+#include "driver/messages.h"
 
 namespace braxo {
 
 namespace {
-
-constexpr const char* help_lines[] = {
-    "Telix-source code beautifier (BRAXO.EXE). Command format is:\n",
-    "\tBRAXO [-Bn][-Cnn][-Hn][-In][-Pn][-Rn] source[.slt] newfile[.slt]",
-    "\tBRAXO [-Bn][-Cnn][-Hn][-In][-Pn][-Rn] <infile >outfile",
-    "\tBRAXO [-Bn][-Cnn][-Hn][-In][-Pn][-Rn] source[.slt] >outfile",
-    "\t[ ] refer to optional parameters that affect formatting.\n",
-    "When the source file extension is omitted, a \".SLT\" is appended.",
-    "When newfile[.SLT] is omitted, output is to STDOUT. Similarly, if no",
-    "file is specified, input is from STDIN and output is to STDOUT.\n",
-    "-Bn\tB0 \"if, while, for\" action statements on lines after closing ')'.",
-    "-Cnn\tdefines the column to the right of statements where comments",
-    "\tshould begin.  -Cnn, if specified, must respect  0< nn <73.",
-    "-Hn\tcontrols insertion of program comment as header and trailer lines.",
-    "-In\tis indentation for each nesting level. Indent value be  0< n <9.",
-    "-Pn\tcontrols style of brace alignment. -P0 means it is not wanted!",
-    "-Rn\tcontrols overwriting of output file. -R1 prompts for permission.\n",
-    "For example: Indent by 2s, output to printer: BRAXO >PRN -I2C33P0\n",
-    "Warning...Do not allow \">newfile.SLT\" to be same as INPUT file name",
-    "\tas distruction of input source file by output file will occur.\n",
-    "\tDefaults: -b1 -i4 -c41 -h0-p1-r1      BRAXO contributors. Aug 10 1988.",
-    nullptr,
-};
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -50,18 +28,12 @@ std::int16_t decimal_value(const char* text) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(acc & 0xFFFFu));
 }
 
-std::string help_text() {
-  std::string text;
-  for (const char* const* line = help_lines; *line; ++line) text.append(*line).append("\n");
-  return text;
-}
-
 void print_help(std::FILE* stream) {
-  const std::string text = help_text();
+  const std::string text = msg::help_text();
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-void usage_error() { fatal(kExitUsage, help_text()); }
+void usage_error() { fatal(kExitUsage, msg::help_text()); }
 
 std::int16_t parse_options(int argc, char** argv, Settings& s, std::FILE* err) {
   int count = argc;
@@ -84,11 +56,7 @@ std::int16_t parse_options(int argc, char** argv, Settings& s, std::FILE* err) {
         case 'P': s.brace_style = v; break;
         case 'R': s.confirm_overwrite = v; break;
         case '-': continue;  // a separator between letters
-        default: {
-          std::string m = "\n";
-          m.append(arg).append(msg::kUnknownFlag).append(help_text());
-          fatal(kExitUsage, std::move(m));
-        }
+        default: fatal(kExitUsage, msg::unknown_flag_message(arg));
       }
       while (is_digit(*scan)) ++scan;
     }

@@ -3,9 +3,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
-#include "driver/settings.h"
+#include "format/settings.h"
 
 namespace braxo {
 
@@ -18,7 +17,6 @@ std::int16_t parse_options(int argc, char** argv, Settings& s, std::FILE* err);
 // The decimal value at the start of `text`: blanks, an optional sign, digits; low 16 bits.
 std::int16_t decimal_value(const char* text);
 
-std::string help_text();
 void print_help(std::FILE* stream);
 // Writes nothing itself: the help text travels with the Fatal to standard error; status 3.
 [[noreturn]] void usage_error();

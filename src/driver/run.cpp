@@ -3,161 +3,11 @@
 #include <cstdio>
 #include <new>
 
+#include "base/fatal.h"
+#include "driver/messages.h"
 #include "driver/options.h"
 
 namespace braxo {
-
-void Formatter::run() {
-  for (;;) {
-    in_statement = 0;
-    if (pushback_char == -1 && tab_fill == 0) scan();
-    // Tested from a local: read back from the struct, the character just stored would be
-    // loaded together with its neighbour, which stalls the processor.
-    const std::int16_t c = next_char();
-    cur_char = c;
-    if (c == -1) {
-      finish_run();
-      return;
-    }
-    // A run of blanks reaches the rules as one space.
-    if (c == ' ' && prev_dispatched == ' ') continue;
-    accept_and_dispatch();
-  }
-}
-
-void Formatter::accept_and_dispatch() {
-  in_statement = 1;
-  prev_dispatched = cur_char;
-  if (do_written) space_after_do();
-  dispatch();
-}
-
-// The main loop straight from the input buffer: runs of plain bytes are appended whole, runs
-// of blanks that the loop would drop are skipped, and every other byte is dispatched at once.
-// Returns when the next byte needs next_char (a tab that is not dropped, a CR, a Ctrl-Z, the
-// end of the buffer, a full line, text after "do") or a rule left a character or tab spaces
-// owed. The state afterwards is exactly what passing the bytes one at a time through next_char
-// and their rules leaves.
-void Formatter::scan() {
-  for (;;) {
-    const std::span<const unsigned char> w = in.window();
-    const unsigned char* const base = w.data();
-    const unsigned char* const end = base + w.size();
-    const unsigned char* p = base;
-    for (;;) {
-      if (p == end) {
-        in.skip(static_cast<std::size_t>(p - base));
-        if (end == base) return;
-        break;
-      }
-      const unsigned char c = *p;
-      if (kPlainBytes[c]) {
-        const std::size_t room = static_cast<std::size_t>(kLineCapacity - line_len);
-        if (do_written || room == 0) {
-          in.skip(static_cast<std::size_t>(p - base));
-          return;
-        }
-        const unsigned char* const limit = static_cast<std::size_t>(end - p) < room ? end : p + room;
-        unsigned char* d = line_buf.data() + line_len;
-        const unsigned char* q = p;
-        // Copied while scanning: runs are mostly a few bytes, too short to pay for a memcpy call.
-        do {
-          *d++ = *q++;
-        } while (q != limit && kPlainBytes[*q]);
-        const int k = static_cast<int>(q - p);
-        // A plain byte is never a blank, so the last non-blank before the run's last byte is the
-        // byte before it, or what came before the run.
-        if (k >= 2) {
-          prev_nonblank = q[-2];
-          prior_input_char = q[-2];
-        } else {
-          if (last_char != ' ') prev_nonblank = static_cast<std::uint8_t>(last_char);
-          prior_input_char = last_input_char;
-        }
-        last_input_char = last_char = cur_char = prev_dispatched = q[-1];
-        last_plain = q[-1];
-        line_len = static_cast<std::int16_t>(line_len + k);
-        input_column = static_cast<std::int16_t>(input_column + k);
-        p = q;
-        continue;
-      }
-      if ((c == ' ' || c == '\t') && prev_dispatched == ' ' && last_char == ' ') {
-        int col = input_column;
-        do {
-          col = *p == ' ' ? col + 1 : (col | 7) + 1;
-          ++p;
-        } while (p != end && (*p == ' ' || *p == '\t'));
-        input_column = static_cast<std::int16_t>(col);
-        prior_input_char = last_input_char = ' ';
-        continue;
-      }
-      if (c == '\t' || c == '\r' || c == 0x1A) {
-        in.skip(static_cast<std::size_t>(p - base));
-        return;
-      }
-      ++p;
-      if (last_char != ' ') prev_nonblank = static_cast<std::uint8_t>(last_char);
-      if (c == '\n') {
-        input_column = 0;
-        ++input_line;
-      } else {
-        input_column = static_cast<std::int16_t>(input_column + 1);
-      }
-      prior_input_char = last_input_char;
-      last_input_char = last_char = cur_char = c;
-      if (c == ' ' && prev_dispatched == ' ') continue;
-      in.skip(static_cast<std::size_t>(p - base));
-      accept_and_dispatch();
-      in_statement = 0;
-      if (pushback_char != -1 || tab_fill != 0) return;
-      break;
-    }
-  }
-}
-
-void Formatter::dispatch() {
-  // The space rule, by far the most frequent, is called on its own: a jump table is harder to
-  // predict than one test.
-  if (cur_char == ' ') {
-    space_rule();
-    return;
-  }
-  // clang-format off
-  switch (cur_char) {
-    case '\n': newline_rule();     break;
-    case '!':  bang_rule();        break;
-    case '"':  read_string();      break;
-    case '\'': read_string();      break;
-    case '(':  open_paren_rule();  break;
-    case ')':  close_paren_rule(); break;
-    case ',':  comma_rule();       break;
-    case '/':  slash_rule();       break;
-    case ':':  colon_rule();       break;
-    case ';':  semicolon_rule();   break;
-    case '=':  space_operator();   break;
-    case '?':  question_rule();    break;
-    case '^':  caret_rule();       break;
-    case '{':  open_brace();       break;
-    case '}':  close_brace();      break;
-    default:   default_rule();     break;
-  }
-  // clang-format on
-}
-
-void Formatter::finish_run() {
-  if (indent_level != 0 || paren_depth != 0 || brace_depth != 0) {
-    if (diag) std::fwrite(msg::kUnbalanced.data(), 1, msg::kUnbalanced.size(), diag);
-    // The input has ended, so this read reports the premature end and ends the run.
-    in_statement = 1;
-    pushback_char = -1;
-    next_char();
-    fatal(kExitFatal, "");
-  }
-  // A last line without its line end is not lost.
-  if (line_len > 0 || at_line_start == 0) flush_and_end_line();
-  if (settings.header_trailer != 0) out.write(msg::kTrailer);
-  out.flush();
-}
 
 int Run::execute(int argc, char** argv) {
   if (argc > 1 && argv[1][0] == '?') {
@@ -173,10 +23,10 @@ int Run::execute(int argc, char** argv) {
     std::fwrite(msg::kNoMemory.data(), 1, msg::kNoMemory.size(), stderr);
     return kExitFatal;
   }
-  files_.open_files(count, argc, argv, settings_, *formatter_);
+  files_.open_files(count, argc, argv, settings_, formatter_->in, formatter_->out);
   std::fwrite(msg::kBanner.data(), 1, msg::kBanner.size(), stderr);
   formatter_->run();
-  files_.finish(*formatter_);
+  files_.finish(formatter_->out);
   return kExitOk;
 }
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "driver/files.h"
-#include "driver/settings.h"
 #include "format/formatter.h"
+#include "format/settings.h"
 
 namespace braxo {
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "driver/fatal.h"
-#include "driver/settings.h"
+#include "base/fatal.h"
 #include "format/keywords.h"
+#include "format/settings.h"
 #include "io/dos_stream.h"
 
 namespace braxo {
@@ -172,9 +172,10 @@ struct Formatter {
   [[noreturn]] void buffer_overrun();
 
   // Keywords.
-  std::int16_t match_keyword(KeywordList list) const;
-  // The keyword bit of the pending text's first word, for rules that ask several lists at once.
+  // The keyword bit of the pending text's first word; rules that ask several lists take it once.
   unsigned first_word() const { return first_word_bit(line_buf.data(), line_len); }
+  // 1 when the pending text's first word is a word of the list, else 0.
+  std::int16_t match_keyword(KeywordList list) const { return in_list(first_word(), list); }
 
   // Nesting.
   void save_if_state();

@@ -1,8 +1,7 @@
 #include "format/keywords.h"
 
 #include <algorithm>
-
-#include "format/formatter.h"
+#include <array>
 
 namespace braxo {
 
@@ -14,12 +13,12 @@ constexpr std::array<bool, 256> kWordEnd = [] {
 }();
 constexpr unsigned kFirstLetters = [] {
   unsigned letters = 0;
-  for (const Keyword& k : kKeywords) letters |= 1u << (k.word[0] - 'a');
+  for (const std::string_view k : kKeywords) letters |= 1u << (k[0] - 'a');
   return letters;
 }();
 constexpr int kLongest = [] {
   std::size_t longest = 0;
-  for (const Keyword& k : kKeywords) longest = std::max(longest, k.word.size());
+  for (const std::string_view k : kKeywords) longest = std::max(longest, k.size());
   return static_cast<int>(longest);
 }();
 }  // namespace
@@ -35,10 +34,6 @@ unsigned first_word_bit(const unsigned char* text, int len) {
   if (end == start || end - start > kLongest) return 0;
   return keyword_bit(
       std::string_view(reinterpret_cast<const char*>(text + start), static_cast<std::size_t>(end - start)));
-}
-
-std::int16_t Formatter::match_keyword(KeywordList list) const {
-  return in_list(first_word(), list);
 }
 
 }  // namespace braxo

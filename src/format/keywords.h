@@ -2,41 +2,22 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
+#include <initializer_list>
+#include <iterator>
 #include <string_view>
 
 namespace braxo {
 
-// Every keyword that any list holds, one bit each: a word's bits say which keyword it is.
-enum KeywordBit : unsigned {
-  kWordChar = 1u << 0,
-  kWordInt = 1u << 1,
-  kWordLong = 1u << 2,
-  kWordStr = 1u << 3,
-  kWordIf = 1u << 4,
-  kWordElse = 1u << 5,
-  kWordDo = 1u << 6,
-  kWordFor = 1u << 7,
-  kWordWhile = 1u << 8,
-  kWordCase = 1u << 9,
-  kWordDefault = 1u << 10,
-  kWordSwitch = 1u << 11,
-};
-
-struct Keyword {
-  std::string_view word;
-  unsigned bit;
-};
-inline constexpr Keyword kKeywords[] = {
-    {"char", kWordChar}, {"int", kWordInt},     {"long", kWordLong},       {"str", kWordStr},
-    {"if", kWordIf},     {"else", kWordElse},   {"do", kWordDo},           {"for", kWordFor},
-    {"while", kWordWhile}, {"case", kWordCase}, {"default", kWordDefault}, {"switch", kWordSwitch},
+// Every keyword that any list holds. A keyword's bit is 1 shifted by its place here, so a
+// word's bit says which keyword it is and a list is the bits of its words.
+inline constexpr std::string_view kKeywords[] = {
+    "char", "int", "long", "str", "if", "else", "do", "for", "while", "case", "default", "switch",
 };
 
 // The bit of one keyword; 0 for a word that is none.
 constexpr unsigned keyword_bit(std::string_view w) {
-  for (const Keyword& k : kKeywords) {
-    if (k.word == w) return k.bit;
+  for (unsigned i = 0; i < std::size(kKeywords); ++i) {
+    if (kKeywords[i] == w) return 1u << i;
   }
   return 0;
 }
@@ -46,7 +27,7 @@ struct KeywordList {
   unsigned bits;
 };
 
-constexpr KeywordList make_list(std::span<const std::string_view> words) {
+constexpr KeywordList make_list(std::initializer_list<std::string_view> words) {
   unsigned bits = 0;
   for (const std::string_view w : words) {
     // A word missing from kKeywords would never match; this stops the build instead.
@@ -56,23 +37,14 @@ constexpr KeywordList make_list(std::span<const std::string_view> words) {
   return {bits};
 }
 
-inline constexpr std::string_view type_word_list[] = {"char", "int", "long", "str"};
-inline constexpr std::string_view if_word_list[] = {"if"};
-inline constexpr std::string_view else_word_list[] = {"else"};
-inline constexpr std::string_view do_else_word_list[] = {"do", "else"};
-inline constexpr std::string_view control_word_list[] = {"for", "if", "while"};
-inline constexpr std::string_view for_word_list[] = {"for"};
-inline constexpr std::string_view label_word_list[] = {"case", "default"};
-inline constexpr std::string_view do_switch_word_list[] = {"do", "switch"};
-
-inline constexpr KeywordList type_words = make_list(type_word_list);
-inline constexpr KeywordList if_words = make_list(if_word_list);
-inline constexpr KeywordList else_words = make_list(else_word_list);
-inline constexpr KeywordList do_else_words = make_list(do_else_word_list);
-inline constexpr KeywordList control_words = make_list(control_word_list);
-inline constexpr KeywordList for_words = make_list(for_word_list);
-inline constexpr KeywordList label_words = make_list(label_word_list);
-inline constexpr KeywordList do_switch_words = make_list(do_switch_word_list);
+inline constexpr KeywordList type_words = make_list({"char", "int", "long", "str"});
+inline constexpr KeywordList if_words = make_list({"if"});
+inline constexpr KeywordList else_words = make_list({"else"});
+inline constexpr KeywordList do_else_words = make_list({"do", "else"});
+inline constexpr KeywordList control_words = make_list({"for", "if", "while"});
+inline constexpr KeywordList for_words = make_list({"for"});
+inline constexpr KeywordList label_words = make_list({"case", "default"});
+inline constexpr KeywordList do_switch_words = make_list({"do", "switch"});
 
 // A character that ends a word: below 128 and neither an ASCII letter nor a digit.
 // Bytes 128 to 255 belong to no class, so they continue a word; '_' ends one.
@@ -87,10 +59,5 @@ unsigned first_word_bit(const unsigned char* text, int len);
 
 // 1 when the word with these keyword bits is a word of the list, else 0.
 constexpr std::int16_t in_list(unsigned word, KeywordList list) { return (word & list.bits) != 0 ? 1 : 0; }
-
-// 1 when the first lowercase word of text[0..len) is a word of the list, else 0.
-inline int match_keyword_in(const unsigned char* text, int len, KeywordList list) {
-  return in_list(first_word_bit(text, len), list);
-}
 
 }  // namespace braxo

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "format/formatter.h"
+#include "format/messages.h"
 
 namespace braxo {
 
@@ -8,7 +9,9 @@ namespace {
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 }  // namespace
 
-void Formatter::limit_reached(std::string_view what) { fatal(kExitFatal, limit_message(what, input_line)); }
+void Formatter::limit_reached(std::string_view what) {
+  fatal(kExitFatal, msg::limit_message(what, input_line));
+}
 
 // The '(' rule checks for room before it writes the "if" line, so a full stack writes nothing more.
 void Formatter::save_if_state() {

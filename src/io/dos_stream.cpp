@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 
 namespace braxo {
 
@@ -28,7 +28,22 @@ void DosReader::attach_memory(const void* data, std::size_t n) {
 }
 
 namespace {
+
 const unsigned char kLineEnd[1] = {'\n'};
+
+// The stream's messages; `reason` is the system's explanation.
+std::string read_failed_message(std::string_view name, std::string_view reason) {
+  std::string m = "\nUnable to read ";
+  m.append(name).append(": ").append(reason).append(". Cannot continue!\n");
+  return m;
+}
+
+std::string write_failed_message(std::string_view name, std::string_view reason) {
+  std::string m = "\nUnable to write ";
+  m.append(name).append(": ").append(reason).append(". Cannot continue!\n");
+  return m;
+}
+
 }  // namespace
 
 bool DosReader::refill() { return read_block() || end_input(end_); }

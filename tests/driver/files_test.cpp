@@ -6,7 +6,8 @@
 
 #include <filesystem>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
+#include "driver/messages.h"
 #include "driver/options.h"
 #include "io/dos_path.h"
 #include "support/harness.h"
@@ -57,7 +58,7 @@ TEST(Files, OpenModeOtherThanInputOrWorkFileIsAUsageError) {
     FAIL() << "mode 2 must end the run";
   } catch (const Fatal& f) {
     EXPECT_EQ(f.status, 3);
-    EXPECT_EQ(f.message, help_text()) << "the help text follows the message";
+    EXPECT_EQ(f.message, msg::help_text()) << "the help text follows the message";
   }
 }
 

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
+#include "driver/messages.h"
 
 namespace braxo {
 namespace {
@@ -79,7 +80,7 @@ TEST(Options, SetTheSixSettings) {
     EXPECT_EQ(p.s.brace_style, c.p);
     EXPECT_EQ(p.s.confirm_overwrite, c.r);
     EXPECT_EQ(p.count, c.count);
-    EXPECT_EQ(p.err, c.invalid ? kInvalid + help_text() : "") << "the message comes once, with the help";
+    EXPECT_EQ(p.err, c.invalid ? kInvalid + msg::help_text() : "") << "the message comes once, with the help";
   }
 }
 
@@ -90,7 +91,7 @@ TEST(Options, UnknownLetterEndsWithUsageStatus) {
     EXPECT_EQ(p.status, 3);
     std::string upper = arg;
     for (char& ch : upper) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
-    EXPECT_EQ(p.message, "\n" + upper + " :- Unknown flag" + help_text());
+    EXPECT_EQ(p.message, "\n" + upper + " :- Unknown flag" + msg::help_text());
     EXPECT_EQ(p.err, "") << "no validation after an unknown letter";
   }
 }
@@ -113,7 +114,7 @@ TEST(Options, DecimalValueTakesTheLowSixteenBits) {
 }
 
 TEST(Options, HelpHasNineteenLinesWithBlankLinesAfterSix) {
-  const std::string h = help_text();
+  const std::string h = msg::help_text();
   EXPECT_EQ(h.rfind("Telix-source code beautifier (BRAXO.EXE). Command format is:\n\n", 0), 0u);
   EXPECT_EQ(std::count(h.begin(), h.end(), '\n'), 25);
   EXPECT_NE(h.find("\tDefaults: -b1 -i4 -c41 -h0-p1-r1      BRAXO contributors. Aug 10 1988.\n"),

@@ -6,8 +6,9 @@ namespace braxo {
 namespace {
 
 int match(std::string_view text, KeywordList list) {
-  return match_keyword_in(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()),
-                          list);
+  return in_list(
+      first_word_bit(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size())),
+      list);
 }
 
 TEST(Keywords, MatchesTheFirstLowercaseWordOnly) {

@@ -97,7 +97,8 @@ TEST(ForHeaders, AreCopiedRaw) {
        "{\n    for (i=0; // don't (stop);\ni<3; i=i+1)\n\t    x;\n}\n"},
       {"caret keeps an escaped character", "for (i=0; i<^); i=i+1)\nx;\n",
        "for (i=0; i<^); i=i+1)\n    x;\n"},
-      {"caret escapes a quote in header text", "for (s = \"^\"\"; s; s)\nx;\n", "for (s = \"^\"\"; s; s)\n    x;\n"},
+      {"caret escapes a quote in header text", "for (s = \"^\"\"; s; s)\nx;\n",
+       "for (s = \"^\"\"; s; s)\n    x;\n"},
       {"caret in header text joins lines", "for (s=\"a^\nb\"; s; t)\nx;\n", "for (s=\"ab\"; s; t)\n    x;\n"},
       {"tab inside quoted header text stays", "for (s=\"\t\"; a; b)\nx;\n", "for (s=\"\t\"; a; b)\n    x;\n"},
       {"header across lines without a caret", "{\nfor (i=0;\n  i<3; i=i+1)\nx;\n}\n",
@@ -124,11 +125,7 @@ TEST(EndOfInput, ALastLineWithoutItsLineEndIsClosed) {
 
 TEST(EndOfInput, InsideALiteralOrHeaderIsPremature) {
   static const std::string_view inputs[] = {
-      "x = \"abc",
-      "x = \"abc^\"",
-      "for (i = 0; i < 3",
-      "for (s = \"a;",
-      "f(a,",
+      "x = \"abc", "x = \"abc^\"", "for (i = 0; i < 3", "for (s = \"a;", "f(a,",
   };
   for (std::string_view input : inputs) {
     SCOPED_TRACE(input);

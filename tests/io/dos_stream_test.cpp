@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "support/harness.h"
 
 namespace braxo {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/settings.h"
 #include "format/formatter.h"
+#include "format/settings.h"
 
 namespace braxo::test {
 

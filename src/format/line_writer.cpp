@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "format/formatter.h"
+#include "format/messages.h"
 
 namespace braxo {
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "format/formatter.h"
+#include "format/messages.h"
 
 namespace braxo {
 

@@ -1,0 +1,21 @@
+// The one error type: a fatal error ends the run where it is met, with its message and status.
+#pragma once
+
+#include <string>
+
+namespace braxo {
+
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 3;
+constexpr int kExitFatal = 4;
+
+// Thrown where a fatal error is met; only main (and tests, and the fuzz target) catch it.
+// The message is written to standard error by whoever catches it; it may be empty.
+struct Fatal {
+  int status;
+  std::string message;
+};
+
+[[noreturn]] void fatal(int status, std::string message);
+
+}  // namespace braxo

@@ -1,0 +1,39 @@
+// Every text the driver writes: the banner, the help text, its messages and the header line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace braxo::msg {
+
+inline constexpr std::string_view kBanner =
+    "\nBRAXO.EXE -- a TELIX SALT-code beautifier vers 1.0. -- Aug 10 1988 --\n"
+    "          Author: BRAXO contributors\n"
+    "          BRAXO ? for help\n";
+inline constexpr std::string_view kInvalidSwitch =
+    "\nAn invalid switch parameter was set to default value\a\n\n";
+inline constexpr std::string_view kNoMemory = "\nNeed more memory to continue";
+inline constexpr std::string_view kNoNameMemory = "\nInsufficient memory available, Cannot continue!\n";
+inline constexpr std::string_view kOpenModeInvalid = "Openfile option invalid\n";
+inline constexpr std::string_view kConsoleInput = "Console Input";
+
+// The help text, 19 lines.
+std::string help_text();
+// "\nARG :- Unknown flag" and the help text.
+std::string unknown_flag_message(std::string_view arg);
+// "\nUnable to open NAME. Try BRAXO ?\n"
+std::string open_failed_message(std::string_view name);
+// "\nFile NAME exists! Overwrite? (y/n) "
+std::string overwrite_question(std::string_view name);
+// "\nUnable to open workfile :NAME, Aborting execution\n"
+std::string work_failed_message(std::string_view name);
+// "\nRename of "W" to "O" failed!"
+std::string rename_failed_message(std::string_view work_name, std::string_view out_name);
+// A name longer than a DOS name may be.
+std::string name_too_long_message(std::string_view name);
+// Standard input ended while an overwrite question waited for its answer.
+std::string no_answer_message(std::string_view name);
+// The header comment line that opens the output with -H: it names the file.
+std::string header_line(std::string_view name);
+
+}  // namespace braxo::msg
