@@ -6,7 +6,6 @@ namespace braxo {
 namespace {
 
 using test::Bench;
-using test::dos;
 
 std::string pending(const Formatter& f) {
   return std::string(reinterpret_cast<const char*>(f.line_buf.data()), static_cast<std::size_t>(f.line_len));
@@ -48,9 +47,7 @@ TEST(Assignment, AlignsADeclarationsEqualsSign) {
 }
 
 TEST(Assignment, SpacesComparisonsAndLeavesPlainAssignments) {
-  struct Case {
-    std::string_view name, input, expected;
-  } cases[] = {
+  test::expect_formats({
       {"plain assignment unchanged", "x=5;\n", "x=5;\n"},
       {"== inside a pending header", "{\nwhile (a==  b)\nx;\n}\n", "{\n    while (a == b)\n\tx;\n}\n"},
       {"== after a written if header", "if (a==  b)\nx;\n", "if (a== b)\nx;\n"},
@@ -72,13 +69,7 @@ TEST(Assignment, SpacesComparisonsAndLeavesPlainAssignments) {
        "int x,\n !do ! ! ! ! ! ! = r;\n"},
       {"declaration sign at the line end", "int x =\n5;\n", "int x           = \n5;\n"},
       {"inside parentheses no alignment", "int x(a=b);\n", "int x(a=b);\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const test::Formatted r = test::format_text(c.input);
-    EXPECT_EQ(r.status, 0) << r.message;
-    EXPECT_EQ(r.out, dos(c.expected));
-  }
+  });
 }
 
 }  // namespace

@@ -40,20 +40,22 @@ TEST(LineWriter, IndentsWithTabsThenSpaces) {
 }
 
 TEST(LineWriter, ContinuationLineGetsOneExtraStep) {
-  Bench b("");
-  b.f.indent_level = 2;
-  b.f.continuation_pending = 1;
-  b.f.append_char('x');
-  b.f.emit_pending();
-  EXPECT_EQ(b.written(), "\t    x");
-  EXPECT_EQ(b.f.continuation_pending, 0);
-
-  Bench top("");
-  top.f.continuation_pending = 1;
-  top.f.append_char('x');
-  top.f.emit_pending();
-  EXPECT_EQ(top.written(), "x") << "level 0 gets no extra spaces";
-  EXPECT_EQ(top.f.continuation_pending, 0);
+  struct Case {
+    int level;
+    std::string_view expected;
+  } cases[] = {
+      {2, "\t    x"}, {0, "x"},  // level 0 gets no extra spaces
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level);
+    Bench b("");
+    b.f.indent_level = static_cast<std::int16_t>(c.level);
+    b.f.continuation_pending = 1;
+    b.f.append_char('x');
+    b.f.emit_pending();
+    EXPECT_EQ(b.written(), c.expected);
+    EXPECT_EQ(b.f.continuation_pending, 0);
+  }
 }
 
 TEST(LineWriter, EmptyEmitStartsTheLineWithoutIndentation) {

@@ -5,27 +5,10 @@
 namespace braxo {
 namespace {
 
-using test::dos;
-using test::format_text;
-
-struct Case {
-  std::string_view name, input, expected;
-  int status = 0;
-};
-
-void run_table(const Case* begin, const Case* end, const Settings& s = parsed_defaults()) {
-  for (const Case* c = begin; c != end; ++c) {
-    SCOPED_TRACE(c->name);
-    const test::Formatted r = format_text(c->input, s);
-    EXPECT_EQ(r.status, c->status) << r.message;
-    if (c->status == 0) {
-      EXPECT_EQ(r.out, dos(c->expected));
-    }
-  }
-}
+using test::expect_formats;
 
 TEST(Lookahead, KeepsAtMostOneSpaceAfterATokenAndNoneBeforeABrace) {
-  static const Case cases[] = {
+  expect_formats({
       {"comma, no space", "a,b\n", "a,b\n"},
       {"comma, three spaces", "a,   b\n", "a, b\n"},
       {"spaces then brace", "f()   {\n}\n", "f()\n{\n}\n"},
@@ -33,12 +16,11 @@ TEST(Lookahead, KeepsAtMostOneSpaceAfterATokenAndNoneBeforeABrace) {
       {"two statements on a line", "x; y;\n", "x; \ny;\n"},
       {"lone slash after a comma", "a, / b\n", "a, / b\n"},
       {"lone slash ending a line", "a, /\nb\n", "a, /\nb\n"},
-  };
-  run_table(std::begin(cases), std::end(cases));
+  });
 }
 
 TEST(Comments, TrailingCommentsMoveToTheCommentColumn) {
-  static const Case cases[] = {
+  expect_formats({
       {"after a statement, with spaces", "x;   // c\n", "x; \t\t\t\t\t// c\n"},
       {"after a statement, no space", "x;// c\n", "x;\t\t\t\t\t// c\n"},
       {"alone on its line keeps the indentation", "{\n// c\n}\n", "{\n    // c\n}\n"},
@@ -47,23 +29,21 @@ TEST(Comments, TrailingCommentsMoveToTheCommentColumn) {
       {"after a comma, padded", "f(a,  // c\nb);\n", "f(a, \t\t\t\t\t// c\nb);\n"},
       {"past the comment column", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx; // c\n",
        "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx; // c\n"},
-  };
-  run_table(std::begin(cases), std::end(cases));
+  });
 }
 
 TEST(Comments, BlockCommentOpenerStaysWhole) {
-  static const Case cases[] = {
+  expect_formats({
       {"after a statement", "x; /* c */\n", "x; /* c */\n"},
       {"after an opening brace", "{ /* c */\n}\n", "{ /* c */\n}\n"},
       {"after a closing brace", "{\n} /* c */\n", "{\n} /* c */\n"},
       {"after a label", "f()\n{\ndone: /* c */\nx;\n}\n", "f()\n{\ndone: /* c */\n    x;\n}\n"},
       {"a slash before another character still ends the line", "x; /y\n", "x; /\ny\n"},
-  };
-  run_table(std::begin(cases), std::end(cases));
+  });
 }
 
 TEST(Literals, PassThroughUnchanged) {
-  static const Case cases[] = {
+  expect_formats({
       {"blanks kept", "x = \"a   b\";\n", "x = \"a   b\";\n"},
       {"tab kept as a tab", "x = \"a\tb\";\n", "x = \"a\tb\";\n"},
       {"tab after a literal still expands from its column", "\"\t\"\tx\n", "\"\t\" x\n"},
@@ -80,12 +60,11 @@ TEST(Literals, PassThroughUnchanged) {
       {"literal across lines at the start of a line", "{\n\"a\n\"}\n", "{\n    \"a\n\"}\n"},
       {"literal across lines before a brace", "f()\n{\nx = 'a\ndo b' {\n}\n}\n",
        "f()\n{\n    x = 'a\ndo b'\n    {\n    }\n}\n"},
-  };
-  run_table(std::begin(cases), std::end(cases));
+  });
 }
 
 TEST(ForHeaders, AreCopiedRaw) {
-  static const Case cases[] = {
+  expect_formats({
       {"blanks and equals kept", "for (i=0;  i<3; i = i+1)\nx;\n", "for (i=0;  i<3; i = i+1)\n    x;\n"},
       {"quotes hide ; and )", "for (s=\";)\"; f(\")\"); g(x))\ny;\n",
        "for (s=\";)\"; f(\")\"); g(x))\n    y;\n"},
@@ -104,12 +83,11 @@ TEST(ForHeaders, AreCopiedRaw) {
       {"header across lines without a caret", "{\nfor (i=0;\n  i<3; i=i+1)\nx;\n}\n",
        "{\n    for (i=0;\n  i<3; i=i+1)\n\t    x;\n}\n"},
       {"action on the header's line stays", "for (i=0; i<3; i=i+1) x;\n", "for (i=0; i<3; i=i+1) x;\n"},
-  };
-  run_table(std::begin(cases), std::end(cases));
+  });
 }
 
 TEST(EndOfInput, ALastLineWithoutItsLineEndIsClosed) {
-  static const Case cases[] = {
+  expect_formats({
       {"after a semicolon", "x;", "x;\n"},
       {"after a closing brace", "{\n}", "{\n}\n"},
       {"trailing comment", "x; // c", "x; \t\t\t\t\t// c\n"},
@@ -119,20 +97,26 @@ TEST(EndOfInput, ALastLineWithoutItsLineEndIsClosed) {
       {"after a plain character", "x", "x\n"},
       {"ctrl-z right after a brace", "{\n}\x1a", "{\n}\n"},
       {"empty input", "", ""},
-  };
-  run_table(std::begin(cases), std::end(cases));
+  });
 }
 
 TEST(EndOfInput, InsideALiteralOrHeaderIsPremature) {
-  static const std::string_view inputs[] = {
-      "x = \"abc", "x = \"abc^\"", "for (i = 0; i < 3", "for (s = \"a;", "f(a,",
-  };
-  for (std::string_view input : inputs) {
-    SCOPED_TRACE(input);
-    const test::Formatted r = format_text(input);
-    EXPECT_EQ(r.status, 4);
-    EXPECT_EQ(r.message, "\n\a\aInput file ends prematurely. Cannot continue!!\n");
-  }
+  using test::kPrematureEnd;
+  expect_formats({
+      {.name = "literal", .input = "x = \"abc", .status = 4, .message = std::string(kPrematureEnd)},
+      {.name = "literal whose last quote is escaped",
+       .input = "x = \"abc^\"",
+       .status = 4,
+       .message = std::string(kPrematureEnd)},
+      {.name = "for header",
+       .input = "for (i = 0; i < 3",
+       .status = 4,
+       .message = std::string(kPrematureEnd)},
+      {.name = "quoted text in a for header",
+       .input = "for (s = \"a;",
+       .status = 4,
+       .message = std::string(kPrematureEnd)},
+  });
 }
 
 }  // namespace

@@ -7,27 +7,20 @@ namespace {
 
 using test::dos;
 
-struct Case {
-  std::string_view name, input, expected;
-  int brace_style = 1;
-  int action_same_line = 1;
-};
-
 // Runs each case inside "f()" and its braces, so that its lines start at level 1.
-void run_in_block(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Settings s = parsed_defaults();
-    s.brace_style = static_cast<std::int16_t>(c.brace_style);
-    s.action_same_line = static_cast<std::int16_t>(c.action_same_line);
-    const test::Formatted r = test::format_text("f()\n{\n" + std::string(c.input) + "}\n", s);
-    EXPECT_EQ(r.status, 0) << r.message;
-    EXPECT_EQ(r.out, dos("f()\n{\n" + std::string(c.expected) + "}\n"));
+void expect_in_block(std::initializer_list<test::FormatCase> cases) {
+  for (test::FormatCase c : cases) {
+    c.input = "f()\n{\n" + c.input + "}\n";
+    c.expected = "f()\n{\n" + c.expected + "}\n";
+    test::expect_formats(c);
   }
 }
 
+const Settings kP0 = test::parsed({.brace_style = 0});
+const Settings kB0 = test::parsed({.action_same_line = 0});
+
 TEST(Nesting, BracesAndBracelessBodies) {
-  run_in_block({
+  expect_in_block({
       {"brace on the header's line", "if (a) {\nx;\n}\n", "    if (a)\n    {\n\tx;\n    }\n"},
       {"brace on its own line", "if (a)\n{\nx;\n}\n", "    if (a)\n    {\n\tx;\n    }\n"},
       {"one body statement", "if (a)\nx;\ny;\n", "    if (a)\n\tx;\n    y;\n"},
@@ -43,15 +36,17 @@ TEST(Nesting, BracesAndBracelessBodies) {
 }
 
 TEST(Nesting, ElseGoesWithItsIf) {
-  run_in_block({
+  expect_in_block({
       {"else with the inner if", "if (a)\nif (b)\nx;\nelse\ny;\nz;\n",
        "    if (a)\n\tif (b)\n\t    x;\n\telse\n\t    y;\n    z;\n"},
       {"else after a braced body", "if (a)\nif (b)\n{\nx;\n}\nelse\nz;\ny;\n",
        "    if (a)\n\tif (b)\n\t{\n\t    x;\n\t}\n\telse\n\t    z;\n    y;\n"},
       {"else brace, brace style 1", "while (a)\nif (b)\nx;\nelse{\ny;\n}\nz;\n",
        "    while (a)\n\tif (b)\n\t    x;\n\telse\n\t{\n\t    y;\n\t}\n    z;\n"},
-      {"else brace, brace style 0", "while (a)\nif (b)\nx;\nelse{\ny;\n}\nz;\n",
-       "    while (a)\n\tif (b)\n\t    x;\n    else{\n\ty;\n    }\n    z;\n", 0},
+      {.name = "else brace, brace style 0",
+       .input = "while (a)\nif (b)\nx;\nelse{\ny;\n}\nz;\n",
+       .expected = "    while (a)\n\tif (b)\n\t    x;\n    else{\n\ty;\n    }\n    z;\n",
+       .settings = kP0},
       {"else and a comment: no body level", "if (a)\nx;\nelse // c\ny;\n",
        "    if (a)\n\tx;\n    else \t\t\t\t// c\n    y;\n"},
       {"else restored on the same line", "if (a) { b(); } else c();\n",
@@ -60,12 +55,21 @@ TEST(Nesting, ElseGoesWithItsIf) {
 }
 
 TEST(Nesting, DoAndSwitch) {
-  run_in_block({
+  expect_in_block({
       {"do brace, brace style 1", "do{\nx;\n}\n", "    do\n    {\n\tx;\n    }\n"},
-      {"do brace, brace style 0", "do{\nx;\n}\n", "    do{\n\tx;\n    }\n", 0},
-      {"do space brace, brace style 0", "do {\nx;\n}\n", "    do\n    {\n\tx;\n    }\n", 0},
+      {.name = "do brace, brace style 0",
+       .input = "do{\nx;\n}\n",
+       .expected = "    do{\n\tx;\n    }\n",
+       .settings = kP0},
+      {.name = "do space brace, brace style 0",
+       .input = "do {\nx;\n}\n",
+       .expected = "    do\n    {\n\tx;\n    }\n",
+       .settings = kP0},
       {"do alone, brace style 1", "do\nx();\n", "    do\n    x();\n"},
-      {"do alone, brace style 0: a continuation", "do\nx();\n", "    do\n        x();\n", 0},
+      {.name = "do alone, brace style 0: a continuation",
+       .input = "do\nx();\n",
+       .expected = "    do\n        x();\n",
+       .settings = kP0},
       {"text after do keeps a space", "do x = 1;\nwhile (a);\n", "    do x = 1;\n    while (a);\n"},
       {"do and a comment", "do // c\nx;\n", "    do\t\t\t\t\t// c\n    x;\n"},
       {"do and a slash", "do /x;\n", "    do /x;\n"},
@@ -76,7 +80,7 @@ TEST(Nesting, DoAndSwitch) {
 }
 
 TEST(CharacterRules, BlanksLabelsAndContinuations) {
-  run_in_block({
+  expect_in_block({
       {"blanks collapse, bang gets its space", "  if(!x)   y  =  1 ;\n", "    if( !x) y = 1 ;\n"},
       {"label and semicolon", "done:;\nx;\n", "done:;\n    x;\n"},
       {"label, space, semicolon", "done: ;\n", "done: \n    ;\n"},
@@ -84,9 +88,18 @@ TEST(CharacterRules, BlanksLabelsAndContinuations) {
       {"open conditional swallows a label", "x = a ? b;\nlab: y;\n", "    x = a ? b;\n    lab: y;\n"},
       {"caret hides a semicolon", "y = ^;z;\n", "    y = ^;z;\n"},
       {"blank line stays empty", "x;\n   \ny;\n", "    x;\n\n    y;\n"},
-      {"action moved with -B0", "if (a) b = 1;\n", "    if (a)\n        b = 1;\n", 1, 0},
-      {"brace after a header stays with -B0", "if (a) {\nb;\n}\n", "    if (a)\n    {\n\tb;\n    }\n", 1, 0},
-      {"digit after a header stays with -B0", "if (a) 1;\n", "    if (a) 1;\n", 1, 0},
+      {.name = "action moved with -B0",
+       .input = "if (a) b = 1;\n",
+       .expected = "    if (a)\n        b = 1;\n",
+       .settings = kB0},
+      {.name = "brace after a header stays with -B0",
+       .input = "if (a) {\nb;\n}\n",
+       .expected = "    if (a)\n    {\n\tb;\n    }\n",
+       .settings = kB0},
+      {.name = "digit after a header stays with -B0",
+       .input = "if (a) 1;\n",
+       .expected = "    if (a) 1;\n",
+       .settings = kB0},
   });
 }
 

@@ -1,6 +1,7 @@
 #include "support/harness.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,26 @@ Formatted format_text(std::string_view input, const Settings& s) {
   }
   r.out = b.written();
   return r;
+}
+
+Settings parsed(Settings s) {
+  --s.comment_column;
+  return s;
+}
+
+void expect_formats(const FormatCase& c) {
+  SCOPED_TRACE(c.name);
+  const Formatted r = format_text(c.input, c.settings);
+  EXPECT_EQ(r.status, c.status) << r.message;
+  if (c.status == 0) {
+    EXPECT_EQ(r.out, dos(c.expected));
+  } else {
+    EXPECT_EQ(r.message, c.message);
+  }
+}
+
+void expect_formats(std::initializer_list<FormatCase> cases) {
+  for (const FormatCase& c : cases) expect_formats(c);
 }
 
 Bench::Bench(std::string_view input, const Settings& s) : text(input), f(s) {

@@ -1,6 +1,7 @@
 // Helpers shared by the tests: formatting in memory and running the real binary.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,27 @@ struct Formatted {
 
 // Formats `input` in memory with `s` (comment_column already minus one, as after parsing).
 Formatted format_text(std::string_view input, const Settings& s = parsed_defaults());
+
+// Settings as the command line gives them, stored as after parsing: parsed({.comment_column =
+// 33, .brace_style = 0}) is -C33 -P0.
+Settings parsed(Settings s);
+
+// One row of a formatting table: the input, and the output expected with LF line ends (each LF
+// becomes CR-LF); or, with a status other than 0, the run's status and message.
+struct FormatCase {
+  std::string name = {};
+  std::string input = {};
+  std::string expected = {};
+  Settings settings = parsed_defaults();
+  int status = 0;
+  std::string message = {};  // compared when the status is not 0
+};
+
+// Formats each row in memory and compares the result, naming the row on a failure.
+void expect_formats(std::initializer_list<FormatCase> cases);
+void expect_formats(const FormatCase& c);
+
+inline constexpr std::string_view kPrematureEnd = "\n\a\aInput file ends prematurely. Cannot continue!!\n";
 
 // A formatter reading `input` and writing to `*sink`, for tests of single operations.
 struct Bench {
