@@ -75,7 +75,9 @@ void Files::open_files(int count, int argc, char** argv, const Settings& s, DosR
   try {
     open_named(count, argc, argv, in, out);
   } catch (const std::bad_alloc&) {
-    fatal(kExitFatal, std::string(msg::kNoNameMemory));
+    // Written here and not carried by the Fatal: building its message would need memory too.
+    write_err(msg::kNoNameMemory);
+    fatal(kExitFatal, std::string());
   }
 }
 

@@ -1,0 +1,58 @@
+// Running out of memory while the file names are handled must end the run like any other
+// fatal error (its message, status 4), not abort it. This file replaces the global operator new
+// of the test program so that a test can make every allocation fail for a while.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+#include "base/fatal.h"
+#include "driver/files.h"
+#include "support/harness.h"
+
+namespace {
+bool fail_allocations = false;  // while set, operator new fails
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (fail_allocations) throw std::bad_alloc();
+  if (void* p = std::malloc(n != 0 ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace braxo {
+namespace {
+
+TEST(Files, NoMemoryForTheNamesEndsWithStatusFour) {
+  test::TempDir dir;
+  test::write_file(dir.file("A.SLT"), "x;\n");
+  // A name that begins with '/' would be an option: the source is named from its directory.
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path);
+  char name[] = "a";
+  char* argv[] = {const_cast<char*>("braxo"), name, nullptr};
+  Files files;
+  DosReader in;
+  DosWriter out;
+  testing::internal::CaptureStderr();
+  int status = -1;
+  std::size_t message_size = 1;
+  fail_allocations = true;
+  try {
+    files.open_files(2, 2, argv, parsed_defaults(), in, out);
+  } catch (const Fatal& f) {
+    status = f.status;
+    message_size = f.message.size();
+  }
+  fail_allocations = false;
+  std::filesystem::current_path(here);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nInsufficient memory available, Cannot continue!\n");
+  EXPECT_EQ(status, 4);
+  EXPECT_EQ(message_size, 0u) << "the message went to standard error already";
+}
+
+}  // namespace
+}  // namespace braxo
