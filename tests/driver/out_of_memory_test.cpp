@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <string>
 
 #include "base/fatal.h"
 #include "driver/files.h"
@@ -15,25 +16,44 @@ namespace {
 bool fail_allocations = false;  // while set, operator new fails
 }  // namespace
 
-void* operator new(std::size_t n) {
+// Not inlined: the compiler would otherwise pair these with the library's own allocation.
+[[gnu::noinline]] void* operator new(std::size_t n) {
   if (fail_allocations) throw std::bad_alloc();
   if (void* p = std::malloc(n != 0 ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace braxo {
 namespace {
 
+// Whether the operator new above is the one this program's strings use (a sanitizer may put
+// its own in its place). The probe allocates as a long name does.
+// Longer than a string holds without allocating.
+constexpr const char* kName = "a_long_script_name";
+
+bool allocations_can_fail() {
+  fail_allocations = true;
+  bool failed = false;
+  try {
+    const std::string probe(kName);
+  } catch (const std::bad_alloc&) {
+    failed = true;
+  }
+  fail_allocations = false;
+  return failed;
+}
+
 TEST(Files, NoMemoryForTheNamesEndsWithStatusFour) {
+  if (!allocations_can_fail()) GTEST_SKIP() << "operator new is the sanitizer's in this build";
   test::TempDir dir;
-  test::write_file(dir.file("A.SLT"), "x;\n");
+  test::write_file(dir.file("A_LONG_SCRIPT_NAME.SLT"), "x;\n");
   // A name that begins with '/' would be an option: the source is named from its directory.
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(dir.path);
-  char name[] = "a";
-  char* argv[] = {const_cast<char*>("braxo"), name, nullptr};
+  std::string name = kName;
+  char* argv[] = {const_cast<char*>("braxo"), name.data(), nullptr};
   Files files;
   DosReader in;
   DosWriter out;
