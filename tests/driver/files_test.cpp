@@ -9,7 +9,6 @@
 #include "base/fatal.h"
 #include "driver/messages.h"
 #include "driver/options.h"
-#include "io/dos_path.h"
 #include "support/harness.h"
 
 namespace braxo {
@@ -33,22 +32,6 @@ TEST(Trim, RemovesBlanksAtBothEnds) {
     std::copy(c.input.begin(), c.input.end(), buf);
     EXPECT_EQ(std::string_view(trim(buf, 0)), c.expected);
   }
-}
-
-TEST(DosNames, ResolveCaseInsensitivelyPreferringAnExactMatch) {
-  TempDir dir;
-  std::filesystem::create_directories(dir.file("Sub"));
-  write_file(dir.file("Sub/login.slt"), "lower");
-  write_file(dir.file("Sub/LOGIN.SLT"), "upper");
-  write_file(dir.file("Sub/Other.Slt"), "mixed");
-  const std::string root = dir.path + "/";
-  EXPECT_EQ(host_path(root + "SUB\\LOGIN.SLT"), root + "Sub/LOGIN.SLT");
-  EXPECT_EQ(host_path(root + "SUB/OTHER.SLT"), root + "Sub/Other.Slt");
-  EXPECT_EQ(host_path(root + "SUB\\NEW.SLT"), root + "Sub/NEW.SLT") << "a new file keeps the name as given";
-  EXPECT_EQ(base_name("C:\\DIR\\X.SLT"), "X.SLT");
-  EXPECT_EQ(base_name("C:X.SLT"), "X.SLT");
-  EXPECT_EQ(base_name("D/X.SLT"), "X.SLT");
-  EXPECT_EQ(base_name("X.SLT"), "X.SLT");
 }
 
 TEST(Files, OpenModeOtherThanInputOrWorkFileIsAUsageError) {

@@ -17,17 +17,12 @@ std::string read_all(DosReader& r, int extra_reads = 2) {
   return got;
 }
 
-TEST(DosReader, DeliversDosLineEnds) {
-  struct Case {
-    std::string_view name, input, expected;
-  } cases[] = {
-      {"crlf becomes lf", "a\r\nb\r\n", "a\nb\n"},
-      {"lone cr stays", "a\rb\n", "a\rb\n"},
-      {"cr cr lf", "a\r\r\n", "a\r\n"},
-      {"ctrl-z ends the input", std::string_view("a\nb\n\x1az\n", 7), "a\nb\n"},
-      {"bytes above 127 and nul", std::string_view("\xff\x80\0x\n", 5), std::string_view("\xff\x80\0x\n", 5)},
-  };
-  for (const Case& c : cases) {
+struct ReadCase {
+  std::string_view name, input, expected;
+};
+
+void expect_reads(std::initializer_list<ReadCase> cases) {
+  for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
     DosReader r;
     r.attach_memory(c.input.data(), c.input.size());
@@ -35,10 +30,18 @@ TEST(DosReader, DeliversDosLineEnds) {
   }
 }
 
+TEST(DosReader, DeliversDosLineEnds) {
+  expect_reads({
+      {"crlf becomes lf", "a\r\nb\r\n", "a\nb\n"},
+      {"lone cr stays", "a\rb\n", "a\rb\n"},
+      {"cr cr lf", "a\r\r\n", "a\r\n"},
+      {"ctrl-z ends the input", std::string_view("a\nb\n\x1az\n", 7), "a\nb\n"},
+      {"bytes above 127 and nul", std::string_view("\xff\x80\0x\n", 5), std::string_view("\xff\x80\0x\n", 5)},
+  });
+}
+
 TEST(DosReader, ClosesALastLineWithoutItsLineEnd) {
-  struct Case {
-    std::string_view name, input, expected;
-  } cases[] = {
+  expect_reads({
       {"text", "a\r\nb", "a\nb\n"},
       {"text and ctrl-z", "a\r\n}\x1a", "a\n}\n"},
       {"text, ctrl-z and more text", "a\x1a\r\nb", "a\n"},
@@ -49,13 +52,7 @@ TEST(DosReader, ClosesALastLineWithoutItsLineEnd) {
       {"only ctrl-z", "\x1a", ""},
       {"lone cr at the end", "a\r", "a\r\n"},
       {"lone cr before ctrl-z", "a\r\x1a", "a\r\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    DosReader r;
-    r.attach_memory(c.input.data(), c.input.size());
-    EXPECT_EQ(read_all(r), c.expected);
-  }
+  });
 }
 
 // The file's last byte, or the Ctrl-Z, may sit at the start of a block of its own.
