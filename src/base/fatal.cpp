@@ -4,6 +4,8 @@
 
 namespace braxo {
 
-void fatal(int status, std::string message) { throw Fatal{status, std::move(message)}; }
+void fatal(int status, std::string message, std::string phrase) {
+  throw Fatal{status, std::move(message), std::move(phrase)};
+}
 
 }  // namespace braxo

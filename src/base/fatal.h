@@ -14,8 +14,9 @@ constexpr int kExitFatal = 4;
 struct Fatal {
   int status;
   std::string message;
+  std::string phrase;  // what went wrong while formatting, in a few plain words; empty: not that
 };
 
-[[noreturn]] void fatal(int status, std::string message);
+[[noreturn]] void fatal(int status, std::string message, std::string phrase = {});
 
 }  // namespace braxo

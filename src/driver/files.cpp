@@ -21,13 +21,12 @@ namespace {
 
 bool is_blank(char c) { return static_cast<signed char>(c) <= 32; }
 
-bool is_option(const char* arg) { return arg[0] == '-' || arg[0] == '/'; }
-
-int next_name_arg(int from, int argc, char** argv) {
-  for (int a = from; a < argc; ++a) {
-    if (!is_option(argv[a])) return a;
-  }
-  return argc;
+// Where the extension of a name begins, or npos when it has none.
+std::size_t extension_at(const std::string& name, bool host) {
+  const std::size_t dot = host ? name.rfind('.') : name.find('.');
+  if (dot == std::string::npos) return dot;
+  if (host && name.find('/', dot) != std::string::npos) return std::string::npos;
+  return dot;
 }
 
 void check_length(const std::string& name) {
@@ -35,6 +34,18 @@ void check_length(const std::string& name) {
 }
 
 void write_err(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
+// Runs a step of name handling; running out of memory in it ends the run with status 4.
+template <typename Step>
+void with_name_memory(Step step) {
+  try {
+    step();
+  } catch (const std::bad_alloc&) {
+    // Written here and not carried by the Fatal: building its message would need memory too.
+    write_err(msg::kNoNameMemory);
+    fatal(kExitFatal, std::string());
+  }
+}
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -70,37 +81,47 @@ char* trim(char* text, int mode) {
   return text;
 }
 
-void Files::open_files(int count, int argc, char** argv, const Settings& s, DosReader& in, DosWriter& out) {
+void Files::open_files(const std::vector<FileName>& names, const Settings& s, DosReader& in, DosWriter& out) {
   settings_ = s;
-  try {
-    open_named(count, argc, argv, in, out);
-  } catch (const std::bad_alloc&) {
-    // Written here and not carried by the Fatal: building its message would need memory too.
-    write_err(msg::kNoNameMemory);
-    fatal(kExitFatal, std::string());
-  }
+  with_name_memory([&] { open_named(names, in, out); });
 }
 
-void Files::open_named(int count, int argc, char** argv, DosReader& in, DosWriter& out) {
+void Files::open_source(const FileName& name, const Settings& s, DosReader& in) {
+  settings_ = s;
+  with_name_memory([&] {
+    name_source(name);
+    in_fd = open_file(0);
+    in.attach_fd(in_fd, in_name);
+  });
+}
+
+// The source gets ".SLT" when it has no extension. A DOS name's extension starts at its first
+// '.', wherever it stands; a host path's is looked for in its last part only.
+void Files::name_source(const FileName& name) {
+  in_name = name.text;
+  host_names = name.host;
+  if (extension_at(in_name, host_names) == std::string::npos) in_name += ".SLT";
+  if (!host_names) check_length(in_name);
+  have_in = true;
+}
+
+void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWriter& out) {
   std::string display(msg::kConsoleInput);
-  int source_arg = 0;
-  if (count > 1) {
-    source_arg = next_name_arg(1, argc, argv);
-    in_name = argv[source_arg];
-    if (in_name.find('.') == std::string::npos) in_name += ".SLT";
-    check_length(in_name);
-    have_in = true;
+  if (!names.empty()) {
+    name_source(names[0]);
     display = in_name;
     in_fd = open_file(0);
   }
   in.attach_fd(in_fd, have_in ? in_name : std::string("standard input"));
-  if (count > 2) {
-    out_name = argv[next_name_arg(source_arg + 1, argc, argv)];
-    if (out_name.find('.') == std::string::npos) out_name += in_name.substr(in_name.rfind('.'));
-    check_length(out_name);
+  if (names.size() > 1) {
+    out_name = names[1].text;
+    host_names = names[1].host;
+    if (extension_at(out_name, host_names) == std::string::npos)
+      out_name += in_name.substr(in_name.rfind('.'));
+    if (!host_names) check_length(out_name);
     display = out_name;
     work_name = out_name.substr(0, out_name.rfind('.')) + ".$$$";
-    check_length(work_name);
+    if (!host_names) check_length(work_name);
     have_out = true;
     out.attach_fd(open_file(1), work_name);
   } else {

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "format/settings.h"
 #include "io/dos_stream.h"
@@ -16,29 +17,42 @@ constexpr std::size_t kMaxNameLength = 64;
 // start when mode <= 0, in place. Returns text.
 char* trim(char* text, int mode);
 
+// A file named on the command line.
+struct FileName {
+  std::string text;   // as used: a DOS name upper-cased, a host path as typed
+  std::string typed;  // as the user typed it, for messages that say where
+  bool host = false;  // a host path (it begins with '/'): no upper-casing, no 64-character limit
+};
+
 class Files {
  public:
-  // Attaches the input and output streams to the files named among the arguments (standard
+  // Attaches the input and output streams to the files named (source, then output; standard
   // input and output when there are none), asks the overwrite questions and writes the header
   // line. Running out of memory for the names ends the run with status 4.
-  void open_files(int count, int argc, char** argv, const Settings& s, DosReader& in, DosWriter& out);
+  void open_files(const std::vector<FileName>& names, const Settings& s, DosReader& in, DosWriter& out);
+  // Attaches the input stream to the named source alone; the header is the caller's.
+  void open_source(const FileName& name, const Settings& s, DosReader& in);
   // Closes the streams and has the work file replace the output file.
   void finish(DosWriter& out);
 
   int open_file(int mode);
+  const std::string& source_name() const { return in_name; }  // with its extension
+  const std::string& source_path() const { return in_path; }
 
  private:
-  void open_named(int count, int argc, char** argv, DosReader& in, DosWriter& out);
+  void open_named(const std::vector<FileName>& names, DosReader& in, DosWriter& out);
+  void name_source(const FileName& name);
   void ask_overwrite(const std::string& name);
   bool read_answer(char* answer);
   void discard_typed_ahead();
   void replace_output();
 
   Settings settings_;
-  std::string in_name, out_name, work_name;  // DOS names, upper-cased
+  std::string in_name, out_name, work_name;  // DOS names upper-cased, or host paths as typed
   std::string in_path, out_path, work_path;  // the host paths they resolve to
   bool have_in = false;
   bool have_out = false;
+  bool host_names = false;  // the names are host paths
   int in_fd = 0;
   bool answer_line_open = false;  // a long answer's rest is still waiting on standard input
 };

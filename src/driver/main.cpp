@@ -1,5 +1,4 @@
 #include <csignal>
-#include <cstdio>
 
 #include "base/fatal.h"
 #include "driver/run.h"
@@ -11,8 +10,6 @@ int main(int argc, char** argv) {
   try {
     return run.execute(argc, argv);
   } catch (const braxo::Fatal& f) {
-    run.abandon();
-    std::fwrite(f.message.data(), 1, f.message.size(), stderr);
-    return f.status;
+    return run.fail(f);
   }
 }

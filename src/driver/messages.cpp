@@ -71,4 +71,16 @@ std::string no_answer_message(std::string_view name) {
 
 std::string header_line(std::string_view name) { return join({"/**+*****) ", name, " (*******+**/\n"}); }
 
+std::string version_text() {
+  return join(
+      {"braxo ", BRAXO_VERSION,
+       "\nA beautifier for SALT scripts, the script language of the Telix communications program.\n"});
+}
+
+std::string not_formatted_message(std::string_view name) { return join({name, ": not formatted\n"}); }
+
+std::string where_message(std::string_view name, long line, std::string_view what) {
+  return join({"braxo: ", name, ":", std::to_string(line), ": ", what, "\n"});
+}
+
 }  // namespace braxo::msg

@@ -36,4 +36,20 @@ std::string no_answer_message(std::string_view name);
 // The header comment line that opens the output with -H: it names the file.
 std::string header_line(std::string_view name);
 
+// What --help adds after the classic help text.
+inline constexpr std::string_view kLongOptionsHelp =
+    "Long options, beside the classic ones:\n"
+    "  --help            this text, on standard output\n"
+    "  --version         the version of braxo\n"
+    "  --quiet           no banner on standard error\n"
+    "  --check FILE...   write nothing; exit 1 and name each file that formatting would change\n"
+    "  --in-place FILE...  format each file in place, through its own work file\n"
+    "  --                every later argument is a file name\n";
+// "braxo VERSION" and what it is.
+std::string version_text();
+// --check: "NAME: not formatted"
+std::string not_formatted_message(std::string_view name);
+// The line after a fatal error met while formatting: "braxo: NAME:LINE: WHAT"
+std::string where_message(std::string_view name, long line, std::string_view what);
+
 }  // namespace braxo::msg

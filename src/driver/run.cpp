@@ -1,13 +1,35 @@
 #include "driver/run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <new>
 
-#include "base/fatal.h"
+#include "driver/command_line.h"
 #include "driver/messages.h"
 #include "driver/options.h"
+#include "io/dos_path.h"
 
 namespace braxo {
+
+namespace {
+
+void write_err(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
+// The whole file, as bytes; empty when it cannot be read (the formatter has read it already).
+std::string file_bytes(const std::string& path) {
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char block[65536];
+  for (ssize_t got; (got = ::read(fd, block, sizeof block)) > 0;)
+    bytes.append(block, static_cast<std::size_t>(got));
+  ::close(fd);
+  return bytes;
+}
+
+}  // namespace
 
 int Run::execute(int argc, char** argv) {
   if (argc > 1 && argv[1][0] == '?') {
@@ -15,23 +37,115 @@ int Run::execute(int argc, char** argv) {
     std::fflush(stdout);
     return kExitFatal;
   }
-  const int count = parse_options(argc, argv, settings_, stderr);
-  if (count > 3) usage_error();
+  CommandLine cl = read_command_line(argc, argv);
+  quiet_ = cl.quiet;
+  if (cl.mode == Mode::kHelp) {
+    print_help(stdout);
+    std::fputs(msg::kLongOptionsHelp.data(), stdout);
+    std::fflush(stdout);
+    return kExitOk;
+  }
+  if (cl.mode == Mode::kVersion) {
+    std::fputs(msg::version_text().c_str(), stdout);
+    std::fflush(stdout);
+    return kExitOk;
+  }
+  const int count = parse_options(static_cast<int>(cl.classic.size()), cl.classic.data(), settings_, stderr);
+  const std::vector<FileName> names = file_names(cl);
+  if (cl.mode == Mode::kCheck || cl.mode == Mode::kInPlace) {
+    if (names.empty()) usage_error();
+    banner();
+    return cl.mode == Mode::kCheck ? check(names) : in_place(names);
+  }
+  if (count > 3 || names.size() > 2) usage_error();
+  return format_one(names);
+}
+
+void Run::new_formatter(const Settings& s) {
+  formatter_.reset();
+  formatter_ = std::make_unique<Formatter>(s);
+}
+
+void Run::banner() const {
+  if (!quiet_) write_err(msg::kBanner);
+}
+
+int Run::format_one(const std::vector<FileName>& names) {
   try {
-    formatter_ = std::make_unique<Formatter>(settings_);
+    new_formatter(settings_);
   } catch (const std::bad_alloc&) {
-    std::fwrite(msg::kNoMemory.data(), 1, msg::kNoMemory.size(), stderr);
+    write_err(msg::kNoMemory);
     return kExitFatal;
   }
-  files_.open_files(count, argc, argv, settings_, formatter_->in, formatter_->out);
-  std::fwrite(msg::kBanner.data(), 1, msg::kBanner.size(), stderr);
+  if (!names.empty()) label_ = names[0].typed;
+  files_.open_files(names, settings_, formatter_->in, formatter_->out);
+  banner();
   formatter_->run();
   files_.finish(formatter_->out);
   return kExitOk;
 }
 
-void Run::abandon() {
+// Formats each file in memory: 0 when none would change, 1 when one would (each is named), 4
+// when one fails (its message names it); the worst status wins.
+int Run::check(const std::vector<FileName>& files) {
+  int status = kExitOk;
+  for (const FileName& name : files) {
+    label_ = name.typed;
+    try {
+      new_formatter(settings_);
+      Files source;
+      source.open_source(name, settings_, formatter_->in);
+      std::string text;
+      formatter_->out.attach_string(&text);
+      if (settings_.header_trailer != 0)
+        formatter_->out.write(msg::header_line(base_name(source.source_name())));
+      formatter_->run();
+      source.finish(formatter_->out);
+      if (text != file_bytes(source.source_path())) {
+        write_err(msg::not_formatted_message(name.typed));
+        if (status == kExitOk) status = 1;
+      }
+    } catch (const Fatal& f) {
+      report(f);
+      status = kExitFatal;
+    }
+  }
+  return status;
+}
+
+// Formats each file in place through its own work file, as "braxo -R0 NAME NAME" does, and
+// goes on after a failure; 4 when any failed.
+int Run::in_place(const std::vector<FileName>& files) {
+  Settings s = settings_;
+  s.confirm_overwrite = 0;  // the user asked for the replacement
+  int status = kExitOk;
+  for (const FileName& name : files) {
+    label_ = name.typed;
+    try {
+      new_formatter(s);
+      Files both;
+      both.open_files({name, name}, s, formatter_->in, formatter_->out);
+      formatter_->run();
+      both.finish(formatter_->out);
+    } catch (const Fatal& f) {
+      if (formatter_) formatter_->out.flush_quietly();
+      report(f);
+      status = kExitFatal;
+    }
+  }
+  return status;
+}
+
+void Run::report(const Fatal& f) {
+  write_err(f.message);
+  if (!f.phrase.empty() && formatter_)
+    write_err(msg::where_message(label_, formatter_->stop_line(), f.phrase));
+}
+
+int Run::fail(const Fatal& f) {
   if (formatter_) formatter_->out.flush_quietly();
+  report(f);
+  return f.status;
 }
 
 }  // namespace braxo

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "base/fatal.h"
 #include "driver/files.h"
 #include "format/formatter.h"
 #include "format/settings.h"
@@ -11,14 +14,24 @@ namespace braxo {
 
 class Run {
  public:
-  // Runs the whole program. Returns the exit status of a run that ends normally (0, or 4 after
-  // a help request); every other ending leaves as Fatal.
+  // Runs the whole program. Returns the exit status of a run that ends normally (0, 4 after a
+  // help request, the status of --check or --in-place); every other ending leaves as Fatal.
   int execute(int argc, char** argv);
-  // After a Fatal: hands what was already written to the output, ignoring further failures.
-  void abandon();
+  // After a Fatal: hands what was already written to the output, ignoring further failures,
+  // writes the message and the line that says where it happened, and returns the status.
+  int fail(const Fatal& f);
 
  private:
+  int format_one(const std::vector<FileName>& names);
+  int check(const std::vector<FileName>& files);
+  int in_place(const std::vector<FileName>& files);
+  void new_formatter(const Settings& s);
+  void report(const Fatal& f);
+  void banner() const;
+
   Settings settings_;
+  bool quiet_ = false;
+  std::string label_ = "<stdin>";  // the source as the user named it, for messages
   Files files_;
   std::unique_ptr<Formatter> formatter_;
 };

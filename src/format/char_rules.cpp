@@ -65,7 +65,9 @@ void Formatter::open_paren_rule() {
     return;
   }
   if (in_list(word, if_words) == 1) {
-    if (if_count >= kMaxHeldIfs) limit_reached("More than 10 held \"if\" statements at one brace depth");
+    if (if_count >= kMaxHeldIfs)
+      limit_reached("More than 10 held \"if\" statements at one brace depth",
+                    "10 held if statements already at this brace depth");
     emit_pending();
     save_if_state();
   }
@@ -74,6 +76,7 @@ void Formatter::open_paren_rule() {
 // A "for" header is copied raw up to its closing ')': its ';' end no statement and its
 // parentheses do not count in paren_depth.
 void Formatter::copy_for() {
+  reading_inside = "inside a for header";
   while (copy_for_header() != ';') {
   }
   for_paren_nest = 0;
@@ -86,6 +89,7 @@ void Formatter::copy_for() {
       --for_paren_nest;
     }
   }
+  reading_inside = nullptr;
   --paren_depth;
   emit_pending();
   if (line_end_lookahead() != 0) {

@@ -44,6 +44,17 @@ std::size_t Formatter::take_run(const ByteSet& set) {
   return k;
 }
 
-void Formatter::premature_end() { fatal(kExitFatal, std::string(msg::kPrematureEnd)); }
+void Formatter::premature_end() {
+  std::string phrase = "input ends ";
+  phrase += reading_inside ? reading_inside : "in the middle of a statement";
+  fatal(kExitFatal, std::string(msg::kPrematureEnd), std::move(phrase));
+}
+
+// After a line end, or at the end of the input (which always follows one), the run stands on
+// the line just ended.
+long Formatter::stop_line() const {
+  const bool line_ended = last_input_char == '\n' || last_input_char == -1;
+  return line_ended && input_line > 1 ? input_line - 1 : input_line;
+}
 
 }  // namespace braxo

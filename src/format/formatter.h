@@ -59,16 +59,17 @@ struct Formatter {
   bool do_ends_in_slash = false;     // the text written with that "do" ends in '/'
 
   // Character source.
-  std::int16_t pushback_char = -1;    // -1: slot empty
-  std::int16_t last_char = 0;         // what next_char delivered last
-  std::uint8_t prev_nonblank = 0;     // last non-space delivered before the current input read
-  std::int16_t input_column = 0;      // column of the next input character, for tab stops
-  std::int16_t tab_fill = 0;          // spaces still owed for the last tab
-  std::int16_t in_statement = 0;      // 1 while a rule runs: the end of input is premature then
-  bool keep_tabs = false;             // inside a quoted literal a tab stays a tab
-  std::int16_t last_input_char = 0;   // the last character read from the input
-  std::int16_t prior_input_char = 0;  // the one read just before it
-  long input_line = 1;                // input line being read, for messages
+  std::int16_t pushback_char = -1;       // -1: slot empty
+  std::int16_t last_char = 0;            // what next_char delivered last
+  std::uint8_t prev_nonblank = 0;        // last non-space delivered before the current input read
+  std::int16_t input_column = 0;         // column of the next input character, for tab stops
+  std::int16_t tab_fill = 0;             // spaces still owed for the last tab
+  std::int16_t in_statement = 0;         // 1 while a rule runs: the end of input is premature then
+  bool keep_tabs = false;                // inside a quoted literal a tab stays a tab
+  std::int16_t last_input_char = 0;      // the last character read from the input
+  std::int16_t prior_input_char = 0;     // the one read just before it
+  long input_line = 1;                   // input line being read, for messages
+  const char* reading_inside = nullptr;  // the construct a rule reads through, for messages
 
   // Line buffer and writer.
   std::array<unsigned char, kLineCapacity + 1> line_buf{};  // pending text of the output line
@@ -88,7 +89,8 @@ struct Formatter {
   std::array<std::int16_t, kMaxBraces> saved_if_fresh{};  // if_fresh of the enclosing block, per depth
   std::array<std::array<std::int16_t, kMaxHeldIfs>, kIfRows> if_saved_indent{};   // level at "if ("
   std::array<std::array<std::int16_t, kMaxHeldIfs>, kIfRows> if_saved_pending{};  // body levels then
-  std::int16_t ctl_level = 0;                                                     // current control level
+  std::array<long, kMaxBraces> brace_line{};                  // input line of each open brace, for messages
+  std::int16_t ctl_level = 0;                                 // current control level
   std::array<std::int16_t, kMaxCtlLevels> ctl_pending{};      // open brace-less body levels, per level
   std::array<std::int16_t, kMaxCtlLevels> ctl_brace_depth{};  // depth inside the brace that began it
 
@@ -107,6 +109,7 @@ struct Formatter {
   void accept_and_dispatch();
   void dispatch();
   void finish_run();
+  std::string unbalanced_phrase() const;
   void space_after_do();
 
   // Character source.
@@ -150,6 +153,8 @@ struct Formatter {
   std::size_t take_run(const ByteSet& set);
   std::int16_t expand_tab();
   [[noreturn]] void premature_end();
+  // The input line where the run stands: the line whose text or line end was read last.
+  long stop_line() const;
 
   // Line buffer and writer.
   void append_char(int c) {
@@ -186,7 +191,8 @@ struct Formatter {
   void open_brace();
   void close_brace();
   void check_open_brace_limits();
-  [[noreturn]] void limit_reached(std::string_view what);
+  // Ends the run: `what` begins the classic message, `phrase` says it plainly.
+  [[noreturn]] void limit_reached(std::string_view what, std::string_view phrase);
 
   // Character rules.
   void newline_rule();

@@ -104,6 +104,9 @@ void Formatter::pad_to_comment_column() {
   out_column = static_cast<std::int16_t>(col);
 }
 
-void Formatter::buffer_overrun() { fatal(kExitFatal, std::string(msg::kOverrun)); }
+// The classic message alone reads like memory corruption; the phrase says what it means.
+void Formatter::buffer_overrun() {
+  fatal(kExitFatal, std::string(msg::kOverrun), "a line longer than 512 characters");
+}
 
 }  // namespace braxo

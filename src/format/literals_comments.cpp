@@ -73,6 +73,7 @@ void Formatter::read_string() {
   const std::int16_t quote = cur_char;
   append_char(quote);
   keep_tabs = true;
+  reading_inside = "inside a string";
   bool spans_lines = false;
   const ByteSet& plain = quote == '"' ? kDoubleQuotedBytes : kSingleQuotedBytes;
   for (;;) {
@@ -92,6 +93,7 @@ void Formatter::read_string() {
     }
   }
   keep_tabs = false;
+  reading_inside = nullptr;
   append_char(quote);
   if (spans_lines) emit_pending();
   if (line_end_lookahead() != 0) {

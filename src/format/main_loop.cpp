@@ -146,16 +146,22 @@ void Formatter::dispatch() {
 void Formatter::finish_run() {
   if (indent_level != 0 || paren_depth != 0 || brace_depth != 0) {
     if (diag) std::fwrite(msg::kUnbalanced.data(), 1, msg::kUnbalanced.size(), diag);
-    // The input has ended, so this read reports the premature end and ends the run.
-    in_statement = 1;
-    pushback_char = -1;
-    next_char();
-    fatal(kExitFatal, "");
+    // The input has ended: the premature end follows.
+    fatal(kExitFatal, std::string(msg::kPrematureEnd), unbalanced_phrase());
   }
   // A last line without its line end is not lost.
   if (line_len > 0 || at_line_start == 0) flush_and_end_line();
   if (settings.header_trailer != 0) out.write(msg::kTrailer);
   out.flush();
+}
+
+std::string Formatter::unbalanced_phrase() const {
+  if (brace_depth > 0) {
+    return "unbalanced braces or parentheses at the end (the last open brace is on line " +
+           std::to_string(brace_line[static_cast<std::size_t>(brace_depth - 1)]) + ")";
+  }
+  if (paren_depth != 0) return "unbalanced parentheses at the end";
+  return "a statement that an if, else, for, while or do opened is missing at the end";
 }
 
 }  // namespace braxo

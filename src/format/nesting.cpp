@@ -9,8 +9,8 @@ namespace {
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 }  // namespace
 
-void Formatter::limit_reached(std::string_view what) {
-  fatal(kExitFatal, msg::limit_message(what, input_line));
+void Formatter::limit_reached(std::string_view what, std::string_view phrase) {
+  fatal(kExitFatal, msg::limit_message(what, input_line), std::string(phrase));
 }
 
 // The '(' rule checks for room before it writes the "if" line, so a full stack writes nothing more.
@@ -57,14 +57,15 @@ void Formatter::end_if_statement() {
 
 // Works out, before anything is written, whether this '{' would pass a limit.
 void Formatter::check_open_brace_limits() {
-  if (brace_depth >= kMaxBraces) limit_reached("More than 10 open braces");
+  if (brace_depth >= kMaxBraces) limit_reached("More than 10 open braces", "10 braces already open");
   const bool is_else = match_keyword(else_words) == 1;
   int pending = ctl_pending[at(ctl_level)];
   if (is_else) pending = if_count < kMaxHeldIfs ? if_saved_pending[at(brace_depth)][at(if_count)] : 0;
   // Writing a pending "else" first starts the line, so the brace would then take back no level.
   const bool starts_line = (is_else && settings.brace_style != 0) ? false : at_line_start != 0;
   if (starts_line && pending != 0) --pending;
-  if (pending > 0 && ctl_level >= kMaxCtlLevels - 1) limit_reached("More than 10 control levels");
+  if (pending > 0 && ctl_level >= kMaxCtlLevels - 1)
+    limit_reached("More than 10 control levels", "10 control levels already open");
 }
 
 void Formatter::open_brace() {
@@ -77,6 +78,7 @@ void Formatter::open_brace() {
   saved_if_fresh[at(brace_depth)] = if_fresh;
   if_fresh = 0;
   if_count = 0;
+  brace_line[at(brace_depth)] = stop_line();
   ++brace_depth;
   // A brace that begins its line after a header that ended its line stands at the header's level.
   if (at_line_start == 1 && ctl_pending[at(ctl_level)] != 0) {
@@ -100,7 +102,8 @@ void Formatter::open_brace() {
 }
 
 void Formatter::close_brace() {
-  if (brace_depth <= 0) limit_reached("A closing brace without an open brace");
+  if (brace_depth <= 0)
+    limit_reached("A closing brace without an open brace", "a closing brace without an open brace");
   --brace_depth;
   if_count = static_cast<std::int16_t>(std::max(saved_if_count[at(brace_depth)] - 1, 0));
   if_fresh = saved_if_fresh[at(brace_depth)];

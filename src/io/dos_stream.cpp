@@ -65,7 +65,8 @@ bool DosReader::read_block() {
     pos_ = end_ = 0;
     // A failed read is not the end of the script: treating it so would replace the output
     // with a truncated text.
-    if (got < 0) fatal(kExitFatal, read_failed_message(name_, std::strerror(err)));
+    if (got < 0)
+      fatal(kExitFatal, read_failed_message(name_, std::strerror(err)), "the input cannot be read");
     return false;
   }
 }
@@ -180,7 +181,7 @@ void DosWriter::close(bool sync) {
 
 void DosWriter::failed(int err) {
   len_ = 0;  // what could not be written is dropped, so a later flush does not retry it
-  fatal(kExitFatal, write_failed_message(name_, std::strerror(err)));
+  fatal(kExitFatal, write_failed_message(name_, std::strerror(err)), "the output cannot be written");
 }
 
 }  // namespace braxo

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "base/fatal.h"
 #include "driver/files.h"
@@ -49,11 +50,10 @@ TEST(Files, NoMemoryForTheNamesEndsWithStatusFour) {
   if (!allocations_can_fail()) GTEST_SKIP() << "operator new is the sanitizer's in this build";
   test::TempDir dir;
   test::write_file(dir.file("A_LONG_SCRIPT_NAME.SLT"), "x;\n");
-  // A name that begins with '/' would be an option: the source is named from its directory.
+  // The name is found from the directory it lies in.
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(dir.path);
-  std::string name = kName;
-  char* argv[] = {const_cast<char*>("braxo"), name.data(), nullptr};
+  const std::vector<FileName> names = {{"A_LONG_SCRIPT_NAME", kName, false}};
   Files files;
   DosReader in;
   DosWriter out;
@@ -62,7 +62,7 @@ TEST(Files, NoMemoryForTheNamesEndsWithStatusFour) {
   std::size_t message_size = 1;
   fail_allocations = true;
   try {
-    files.open_files(2, 2, argv, parsed_defaults(), in, out);
+    files.open_files(names, parsed_defaults(), in, out);
   } catch (const Fatal& f) {
     status = f.status;
     message_size = f.message.size();

@@ -1,0 +1,79 @@
+#include "driver/command_line.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace braxo {
+
+namespace {
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A name the classic scan never sees is made a DOS name here: upper-cased, as the scan would.
+FileName dos_name(const char* arg) {
+  FileName n{arg, arg, false};
+  for (char& c : n.text) c = upper(c);
+  return n;
+}
+
+}  // namespace
+
+bool is_option_string(const char* arg) {
+  if (arg[0] != '-' && arg[0] != '/') return false;
+  for (const char* p = arg + 1; *p;) {
+    const char letter = upper(*p++);
+    if (letter == '-') continue;
+    if (std::strchr("BCHIPR", letter) == nullptr) return false;
+    while (is_digit(*p)) ++p;
+  }
+  return true;
+}
+
+CommandLine read_command_line(int argc, char** argv) {
+  CommandLine cl;
+  cl.classic.push_back(argv[0]);
+  bool names_only = false;
+  for (int a = 1; a < argc; ++a) {
+    char* arg = argv[a];
+    const std::string_view word(arg);
+    if (names_only) {
+      cl.names.push_back({-1, arg[0] == '/' ? FileName{arg, arg, true} : dos_name(arg)});
+      continue;
+    }
+    if (word == "--") {
+      names_only = true;
+    } else if (word == "--help") {
+      if (cl.mode == Mode::kClassic) cl.mode = Mode::kHelp;
+    } else if (word == "--version") {
+      if (cl.mode == Mode::kClassic) cl.mode = Mode::kVersion;
+    } else if (word == "--quiet") {
+      cl.quiet = true;
+    } else if (word == "--check" || word == "--in-place") {
+      if (cl.mode == Mode::kClassic) cl.mode = word == "--check" ? Mode::kCheck : Mode::kInPlace;
+      names_only = true;
+    } else if (arg[0] == '/' && std::strchr(arg + 1, '/') != nullptr && !is_option_string(arg)) {
+      // A host path such as /home/me/login.slt: kept as typed.
+      cl.names.push_back({-1, FileName{arg, arg, true}});
+    } else {
+      if (arg[0] != '-' && arg[0] != '/') {
+        cl.names.push_back({static_cast<int>(cl.classic.size()), FileName{{}, arg, false}});
+      }
+      cl.classic.push_back(arg);
+    }
+  }
+  return cl;
+}
+
+std::vector<FileName> file_names(const CommandLine& cl) {
+  std::vector<FileName> names;
+  for (const CommandLine::Slot& s : cl.names) {
+    FileName n = s.name;
+    if (s.classic_index >= 0) n.text = cl.classic[static_cast<std::size_t>(s.classic_index)];
+    names.push_back(std::move(n));
+  }
+  return names;
+}
+
+}  // namespace braxo
