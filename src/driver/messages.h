@@ -38,7 +38,7 @@ std::string header_line(std::string_view name);
 
 // What --help adds after the classic help text.
 inline constexpr std::string_view kLongOptionsHelp =
-    "Long options, beside the classic ones:\n"
+    "\nLong options, beside the classic ones:\n"
     "  --help            this text, on standard output\n"
     "  --version         the version of braxo\n"
     "  --quiet           no banner on standard error\n"

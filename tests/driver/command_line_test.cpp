@@ -1,0 +1,68 @@
+#include "driver/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace braxo {
+namespace {
+
+struct Sorted {
+  Mode mode;
+  std::vector<std::string> classic;  // what the classic scan reads, after argv[0]
+  std::vector<std::string> names;    // file names, host paths marked with a leading '@'
+};
+
+Sorted sort(std::vector<std::string> args) {
+  std::vector<char*> argv = {const_cast<char*>("braxo")};
+  for (std::string& a : args) argv.push_back(a.data());
+  const CommandLine cl = read_command_line(static_cast<int>(argv.size()), argv.data());
+  Sorted s{cl.mode, {}, {}};
+  for (std::size_t i = 1; i < cl.classic.size(); ++i) s.classic.emplace_back(cl.classic[i]);
+  for (const FileName& n : file_names(cl)) s.names.push_back((n.host ? "@" : "") + n.text);
+  return s;
+}
+
+TEST(CommandLine, ASlashStartsAnOptionUnlessTheArgumentIsAHostPath) {
+  using V = std::vector<std::string>;
+  struct Case {
+    std::string arg;
+    V classic, names;
+  } cases[] = {
+      {"/I2", {"/I2"}, {}},
+      {"/i2c33", {"/i2c33"}, {}},
+      {"/", {"/"}, {}},
+      {"/x", {"/x"}, {}},  // one slash: an unknown flag, as ever
+      {"-I2/C33", {"-I2/C33"}, {}},
+      {"/home/me/login.slt", {}, {"@/home/me/login.slt"}},
+      {"/I2/C33", {}, {"@/I2/C33"}},  // no valid option string, and a second slash
+      {"Scripts\\Login", {"Scripts\\Login"}, {"Scripts\\Login"}},
+      {"--word", {"--word"}, {}},  // left to the classic scan: an unknown flag
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    const Sorted s = sort({c.arg});
+    EXPECT_EQ(s.mode, Mode::kClassic);
+    EXPECT_EQ(s.classic, c.classic);
+    EXPECT_EQ(s.names, c.names);
+  }
+}
+
+TEST(CommandLine, LongOptionsChooseTheModeAndWhatNamesFiles) {
+  Sorted s = sort({"-I2", "--", "-x", "/tmp/a.slt", "b"});
+  EXPECT_EQ(s.classic, std::vector<std::string>{"-I2"});
+  EXPECT_EQ(s.names, (std::vector<std::string>{"-X", "@/tmp/a.slt", "B"}));
+
+  s = sort({"-C33", "--check", "a", "-I2"});
+  EXPECT_EQ(s.mode, Mode::kCheck);
+  EXPECT_EQ(s.classic, std::vector<std::string>{"-C33"}) << "options before --check apply";
+  EXPECT_EQ(s.names, (std::vector<std::string>{"A", "-I2"})) << "after it every argument names a file";
+
+  EXPECT_EQ(sort({"--in-place", "a"}).mode, Mode::kInPlace);
+  EXPECT_EQ(sort({"x", "--help"}).mode, Mode::kHelp);
+  EXPECT_EQ(sort({"--version"}).mode, Mode::kVersion);
+}
+
+}  // namespace
+}  // namespace braxo
