@@ -20,8 +20,17 @@ if ldd "$scratch/root/usr/bin/braxo" >/dev/null 2>&1; then
 else
   [ -z "$depends" ] || { echo "a static binary with dependencies: '$depends'"; exit 1; }
 fi
-[ -f "$scratch/root/usr/share/man/man1/braxo.1" ] || [ -f "$scratch/root/usr/share/man/man1/braxo.1.gz" ] || {
-  echo "man page missing"; exit 1; }
+for f in usr/share/man/man1/braxo.1.gz usr/share/doc/braxo/copyright usr/share/doc/braxo/changelog.gz \
+  usr/share/doc/braxo/LICENSE usr/share/braxo/braxo.vim usr/share/braxo/braxo.el usr/share/braxo/pre-commit; do
+  [ -f "$scratch/root/$f" ] || { echo "missing from the package: /$f"; exit 1; }
+done
+[ -x "$scratch/root/usr/share/braxo/pre-commit" ] || { echo "the pre-commit hook is not executable"; exit 1; }
+# A distribution takes the package only if lintian finds no error and no warning in it.
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$deb" 2> >(grep -v 'root privileges' >&2) || { echo "lintian rejects $deb"; exit 1; }
+else
+  echo "lintian not installed: the package was not checked by it (Debian: lintian)"
+fi
 # A name that starts with '/' would be read as an option: the script is named from its directory.
 (cd "$source/examples" && "$scratch/root/usr/bin/braxo" DEMO.SLT > "$scratch/demo.out" 2>/dev/null)
 cmp "$scratch/demo.out" "$source/examples/formatted/DEMO.SLT"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The editor and batch recipes of the README, run for real: vim's :Braxo, formatting many files
-# in place with xargs -P, and the git pre-commit hook.
+# The editor and batch recipes of the README, run for real: vim's :Braxo, Emacs's
+# braxo-format-buffer, formatting many files in place with xargs -P, and the git pre-commit hook.
 #   recipes_test.sh BRAXO_BINARY SOURCE_DIR
 set -uo pipefail
 binary=$1
@@ -38,6 +38,22 @@ else
   echo "vim not installed: vim recipe not run"
 fi
 
+# Emacs: the same, in batch mode. braxo.el turns the CR-LF line ends into the buffer's own.
+if command -v emacs >/dev/null; then
+  printf '%s' "$good" > "$work/good.el.slt"
+  printf '%s' "$bad" > "$work/bad.el.slt"
+  emacs_format() {
+    emacs -Q --batch -l "$source/contrib/braxo.el" "$1" \
+      --eval '(progn (braxo-format-buffer) (save-buffer))' </dev/null >/dev/null 2>&1
+  }
+  emacs_format "$work/good.el.slt"
+  check "emacs formats the buffer" cmp -s "$work/good.el.slt" <(printf '%s' "$formatted" | tr -d '\r')
+  emacs_format "$work/bad.el.slt"
+  check "emacs keeps the buffer when braxo fails" cmp -s "$work/bad.el.slt" <(printf '%s' "$bad")
+else
+  echo "emacs not installed: Emacs recipe not run"
+fi
+
 # Many files in place: each through its own work file; a failure leaves that file untouched.
 mkdir -p "$work/batch"
 for n in 1 2 3; do printf '%s' "$good" > "$work/batch/S$n.SLT"; done
@@ -59,9 +75,22 @@ cp "$source/contrib/pre-commit" "$repo/.git/hooks/pre-commit"
 printf '%s' "$good" > "$repo/login.slt"
 git -C "$repo" add login.slt
 check "hook refuses an unformatted script" test "$(git -C "$repo" commit -q -m one >/dev/null 2>&1; echo $?)" -ne 0
+hook_says=$(git -C "$repo" commit -q -m one 2>&1 >/dev/null)
+check "hook suggests the fix with the options" grep -q 'run: braxo -I2 --in-place login.slt' <<<"$(
+  BRAXO_OPTIONS=-I2 git -C "$repo" commit -q -m one 2>&1 >/dev/null)"
+check "hook names the file" grep -q 'login.slt is not formatted' <<<"$hook_says"
 printf '%s' "$formatted" > "$repo/login.slt"
 git -C "$repo" add login.slt
 check "hook accepts a formatted script" git -C "$repo" commit -q -m two
+printf '%s' "$good" | braxo -I2 2>/dev/null > "$repo/login.slt"
+git -C "$repo" add login.slt
+check "hook checks with the options" env BRAXO_OPTIONS=-I2 git -C "$repo" commit -q -m three
+mkdir -p "$repo/scripts"
+printf '%s' "$bad" > "$repo/scripts/broken.slt"
+git -C "$repo" add scripts/broken.slt
+hook_says=$(git -C "$repo" commit -q -m four 2>&1 >/dev/null)
+check "hook refuses a script braxo cannot format, with braxo's message" \
+  grep -q 'braxo: .*broken.slt:3: unbalanced braces' <<<"$hook_says"
 
 echo "recipes: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
