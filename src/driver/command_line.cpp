@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "io/os.h"
+
 namespace braxo {
 
 namespace {
@@ -53,7 +55,8 @@ CommandLine read_command_line(int argc, char** argv) {
     } else if (word == "--check" || word == "--in-place") {
       if (cl.mode == Mode::kClassic) cl.mode = word == "--check" ? Mode::kCheck : Mode::kInPlace;
       names_only = true;
-    } else if (arg[0] == '/' && std::strchr(arg + 1, '/') != nullptr && !is_option_string(arg)) {
+    } else if (os::kSlashPathsAreHostPaths && arg[0] == '/' && std::strchr(arg + 1, '/') != nullptr &&
+               !is_option_string(arg)) {
       // A host path such as /home/me/login.slt: kept as typed.
       cl.names.push_back({-1, FileName{arg, arg, true}});
     } else {

@@ -1,11 +1,5 @@
 #include "driver/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -14,6 +8,7 @@
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "io/dos_path.h"
+#include "io/os.h"
 
 namespace braxo {
 
@@ -47,21 +42,6 @@ void with_name_memory(Step step) {
   }
 }
 
-bool exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-// Makes a finished rename survive a crash of the machine.
-void sync_directory_of(const std::string& path) {
-  const std::size_t cut = path.find_last_of('/');
-  const std::string dir = cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
 char* trim(char* text, int mode) {
@@ -91,7 +71,7 @@ void Files::open_source(const FileName& name, const Settings& s, DosReader& in) 
   with_name_memory([&] {
     name_source(name);
     in_fd = open_file(0);
-    in.attach_fd(in_fd, in_name);
+    in.attach_file(in_fd, in_name);
   });
 }
 
@@ -112,7 +92,7 @@ void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWri
     display = in_name;
     in_fd = open_file(0);
   }
-  in.attach_fd(in_fd, have_in ? in_name : std::string("standard input"));
+  in.attach_file(in_fd, have_in ? in_name : std::string("standard input"));
   if (names.size() > 1) {
     out_name = names[1].text;
     host_names = names[1].host;
@@ -123,24 +103,19 @@ void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWri
     work_name = out_name.substr(0, out_name.rfind('.')) + ".$$$";
     if (!host_names) check_length(work_name);
     have_out = true;
-    out.attach_fd(open_file(1), work_name);
+    out.attach_file(open_file(1), work_name);
   } else {
-    out.attach_fd(STDOUT_FILENO, "standard output");
+    out.attach_file(os::standard_output(), "standard output");
   }
   if (settings_.header_trailer != 0) out.write(msg::header_line(base_name(display)));
 }
 
-int Files::open_file(int mode) {
+os::File Files::open_file(int mode) {
   if (mode == 0) {
     in_path = host_path(in_name);
-    const int fd = ::open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    // A directory opens on this host but holds no script.
-    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-      if (fd >= 0) ::close(fd);
-      fatal(kExitFatal, msg::open_failed_message(in_name));
-    }
-    return fd;
+    const os::File f = os::open_source(in_path);
+    if (f == os::kNoFile) fatal(kExitFatal, msg::open_failed_message(in_name));
+    return f;
   }
   if (mode != 1) {
     write_err(msg::kOpenModeInvalid);
@@ -149,19 +124,15 @@ int Files::open_file(int mode) {
   out_path = host_path(out_name);
   work_path = host_path(work_name);
   if (settings_.confirm_overwrite != 0) {
-    if (exists(out_path)) ask_overwrite(out_name);
-    if (exists(work_path)) ask_overwrite(work_name);
+    if (os::exists(out_path)) ask_overwrite(out_name);
+    if (os::exists(work_path)) ask_overwrite(work_name);
   }
   // Whatever stands at the work name goes, and the file is made anew without following a link
   // planted there, so the run can never write through that name into another file.
-  ::unlink(work_path.c_str());
-  const int fd = ::open(work_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    fatal(kExitFatal, msg::work_failed_message(work_name));
-  }
-  struct stat st;
-  if (::stat(out_path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
-  return fd;
+  const os::File f = os::create_work_file(work_path);
+  if (f == os::kNoFile) fatal(kExitFatal, msg::work_failed_message(work_name));
+  os::copy_permissions(out_path, f);
+  return f;
 }
 
 void Files::ask_overwrite(const std::string& name) {
@@ -185,9 +156,7 @@ bool Files::read_answer(char* answer) {
   int n = 0;
   while (n < 9) {
     char c;
-    const ssize_t got = ::read(STDIN_FILENO, &c, 1);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return n > 0;
+    if (os::read_stdin_byte(c) <= 0) return n > 0;
     answer[n++] = c;
     if (c == '\n') return true;
   }
@@ -198,32 +167,27 @@ bool Files::read_answer(char* answer) {
 // Nothing typed ahead may answer a question: a terminal's queue is flushed, and the rest of
 // an over-long piped answer line is skipped.
 void Files::discard_typed_ahead() {
-  if (::isatty(STDIN_FILENO)) {
-    ::tcflush(STDIN_FILENO, TCIFLUSH);
+  if (os::stdin_is_terminal()) {
+    os::flush_terminal_input();
     answer_line_open = false;
     return;
   }
   while (answer_line_open) {
     char c;
-    const ssize_t got = ::read(STDIN_FILENO, &c, 1);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0 || c == '\n') answer_line_open = false;
+    if (os::read_stdin_byte(c) <= 0 || c == '\n') answer_line_open = false;
   }
 }
 
 void Files::finish(DosWriter& out) {
   out.close(have_out);
-  if (have_in) ::close(in_fd);
+  if (have_in) os::close(in_fd);
   if (have_out) replace_output();
 }
 
 // One rename puts the finished text in place: the output file never stops existing and never
 // holds part of a text.
 void Files::replace_output() {
-  if (::rename(work_path.c_str(), out_path.c_str()) != 0) {
-    fatal(kExitFatal, msg::rename_failed_message(work_name, out_name));
-  }
-  sync_directory_of(out_path);
+  if (!os::replace(work_path, out_path)) fatal(kExitFatal, msg::rename_failed_message(work_name, out_name));
 }
 
 }  // namespace braxo

@@ -1,13 +1,12 @@
 // Where the text comes from and where it goes: source, output and work files.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
 
 #include "format/settings.h"
 #include "io/dos_stream.h"
+#include "io/os.h"
 
 namespace braxo {
 
@@ -35,7 +34,7 @@ class Files {
   // Closes the streams and has the work file replace the output file.
   void finish(DosWriter& out);
 
-  int open_file(int mode);
+  os::File open_file(int mode);
   const std::string& source_name() const { return in_name; }  // with its extension
   const std::string& source_path() const { return in_path; }
 
@@ -53,7 +52,7 @@ class Files {
   bool have_in = false;
   bool have_out = false;
   bool host_names = false;  // the names are host paths
-  int in_fd = 0;
+  os::File in_fd = os::standard_input();
   bool answer_line_open = false;  // a long answer's rest is still waiting on standard input
 };
 

@@ -1,11 +1,9 @@
-#include <csignal>
-
 #include "base/fatal.h"
 #include "driver/run.h"
+#include "io/os.h"
 
 int main(int argc, char** argv) {
-  // A closed pipe must end the run with a message and status 4, not kill it silently.
-  std::signal(SIGPIPE, SIG_IGN);
+  braxo::os::init_process();
   braxo::Run run;
   try {
     return run.execute(argc, argv);

@@ -1,8 +1,5 @@
 #include "driver/run.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <new>
 
@@ -10,6 +7,7 @@
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "io/dos_path.h"
+#include "io/os.h"
 
 namespace braxo {
 
@@ -20,12 +18,13 @@ void write_err(std::string_view text) { std::fwrite(text.data(), 1, text.size(),
 // The whole file, as bytes; empty when it cannot be read (the formatter has read it already).
 std::string file_bytes(const std::string& path) {
   std::string bytes;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return bytes;
-  char block[65536];
-  for (ssize_t got; (got = ::read(fd, block, sizeof block)) > 0;)
-    bytes.append(block, static_cast<std::size_t>(got));
-  ::close(fd);
+  const os::File f = os::open_source(path);
+  if (f == os::kNoFile) return bytes;
+  unsigned char block[65536];
+  for (long got; (got = os::read(f, block, sizeof block)) > 0;) {
+    bytes.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(got));
+  }
+  os::close(f);
   return bytes;
 }
 

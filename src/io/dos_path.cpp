@@ -1,10 +1,9 @@
 #include "io/dos_path.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cstring>
 #include <optional>
+
+#include "io/os.h"
 
 namespace braxo {
 
@@ -22,23 +21,20 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 
 std::string entry_for(const std::string& dir, const std::string& component) {
   if (component == "." || component == "..") return component;
-  struct stat st;
-  const std::string exact = dir + "/" + component;
-  if (::lstat(exact.c_str(), &st) == 0) return component;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return component;
+  if (os::exists(dir + "/" + component)) return component;
   std::optional<std::string> best;
-  while (const dirent* e = ::readdir(d)) {
-    if (!same_ignoring_case(e->d_name, component)) continue;
-    if (!best || std::strcmp(e->d_name, best->c_str()) < 0) best = e->d_name;
+  for (const std::string& e : os::directory_entries(dir)) {
+    if (!same_ignoring_case(e, component)) continue;
+    if (!best || std::strcmp(e.c_str(), best->c_str()) < 0) best = e;
   }
-  ::closedir(d);
   return best.value_or(component);
 }
 
 }  // namespace
 
 std::string host_path(std::string_view dos_name) {
+  // Where the file system ignores case itself, the name is used as given.
+  if (os::kNamesIgnoreCase) return std::string(dos_name);
   std::string result;
   std::size_t i = 0;
   if (!dos_name.empty() && is_dos_separator(dos_name[0])) result = "/";

@@ -1,22 +1,19 @@
 #include "io/dos_stream.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "base/fatal.h"
 
 namespace braxo {
 
-void DosReader::attach_fd(int fd, std::string name) {
+void DosReader::attach_file(os::File f, std::string name) {
   name_ = std::move(name);
   if (!block_) block_ = std::make_unique<unsigned char[]>(kBlock);
   buf_ = block_.get();
   pos_ = end_ = 0;
   carry_ = '\n';
-  fd_ = fd;
+  file_ = f;
 }
 
 void DosReader::attach_memory(const void* data, std::size_t n) {
@@ -24,7 +21,7 @@ void DosReader::attach_memory(const void* data, std::size_t n) {
   pos_ = 0;
   end_ = n;
   carry_ = '\n';
-  fd_ = -1;
+  file_ = os::kNoFile;
 }
 
 namespace {
@@ -49,26 +46,21 @@ std::string write_failed_message(std::string_view name, std::string_view reason)
 bool DosReader::refill() { return read_block() || end_input(end_); }
 
 bool DosReader::read_block() {
-  if (fd_ < 0) return false;
+  if (file_ == os::kNoFile) return false;
   if (end_ > 0) carry_ = buf_[end_ - 1];
-  for (;;) {
-    const ssize_t got = ::read(fd_, block_.get(), kBlock);
-    if (got > 0) {
-      buf_ = block_.get();
-      pos_ = 0;
-      end_ = static_cast<std::size_t>(got);
-      return true;
-    }
-    if (got < 0 && errno == EINTR) continue;
-    const int err = errno;
-    fd_ = -1;  // the input has ended for good
-    pos_ = end_ = 0;
-    // A failed read is not the end of the script: treating it so would replace the output
-    // with a truncated text.
-    if (got < 0)
-      fatal(kExitFatal, read_failed_message(name_, std::strerror(err)), "the input cannot be read");
-    return false;
+  const long got = os::read(file_, block_.get(), kBlock);
+  if (got > 0) {
+    buf_ = block_.get();
+    pos_ = 0;
+    end_ = static_cast<std::size_t>(got);
+    return true;
   }
+  file_ = os::kNoFile;  // the input has ended for good
+  pos_ = end_ = 0;
+  // A failed read is not the end of the script: treating it so would replace the output
+  // with a truncated text.
+  if (got < 0) fatal(kExitFatal, read_failed_message(name_, os::last_error()), "the input cannot be read");
+  return false;
 }
 
 // The input ends after the first `delivered` bytes of the block. When the last byte delivered
@@ -76,7 +68,7 @@ bool DosReader::read_block() {
 // later read finds an LF delivered last and reports the end.
 bool DosReader::end_input(std::size_t delivered) {
   const unsigned char last = delivered > 0 ? buf_[delivered - 1] : carry_;
-  fd_ = -1;
+  file_ = os::kNoFile;
   buf_ = kLineEnd;
   carry_ = '\n';
   pos_ = 0;
@@ -96,15 +88,15 @@ int DosReader::special(unsigned char c) {
 
 DosWriter::DosWriter() : buf_(std::make_unique<unsigned char[]>(kBlock)) {}
 
-void DosWriter::attach_fd(int fd, std::string name) {
-  fd_ = fd;
+void DosWriter::attach_file(os::File f, std::string name) {
+  file_ = f;
   sink_ = nullptr;
   name_ = std::move(name);
   len_ = 0;
 }
 
 void DosWriter::attach_string(std::string* sink) {
-  fd_ = -1;
+  file_ = os::kNoFile;
   sink_ = sink;
   name_ = "the output";
   len_ = 0;
@@ -142,7 +134,7 @@ void DosWriter::fill_long(unsigned char c, std::size_t n) {
 }
 
 void DosWriter::flush() {
-  if (const int err = drain()) failed(err);
+  if (!drain()) failed();
 }
 
 void DosWriter::flush_quietly() {
@@ -150,38 +142,27 @@ void DosWriter::flush_quietly() {
   len_ = 0;
 }
 
-int DosWriter::drain() {
-  if (sink_) {
-    sink_->append(reinterpret_cast<const char*>(buf_.get()), len_);
-    len_ = 0;
-    return 0;
-  }
-  std::size_t done = 0;
-  while (done < len_) {
-    const ssize_t put = ::write(fd_, buf_.get() + done, len_ - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return put < 0 ? errno : ENOSPC;
-    done += static_cast<std::size_t>(put);
-  }
+bool DosWriter::drain() {
+  if (sink_) sink_->append(reinterpret_cast<const char*>(buf_.get()), len_);
+  const bool written = sink_ || len_ == 0 || os::write_all(file_, buf_.get(), len_);
   len_ = 0;
-  return 0;
+  return written;
 }
 
 void DosWriter::close(bool sync) {
   flush();
-  if (fd_ < 0) return;
-  // fsync on a pipe or terminal fails with EINVAL; only a real file needs to reach the disk.
-  if (sync && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) failed(errno);
-  if (fd_ > STDERR_FILENO) {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) failed(errno);
+  if (file_ == os::kNoFile) return;
+  if (sync && !os::sync(file_)) failed();
+  if (file_ != os::standard_output()) {
+    const os::File f = file_;
+    file_ = os::kNoFile;
+    if (!os::close(f)) failed();
   }
 }
 
-void DosWriter::failed(int err) {
+void DosWriter::failed() {
   len_ = 0;  // what could not be written is dropped, so a later flush does not retry it
-  fatal(kExitFatal, write_failed_message(name_, std::strerror(err)), "the output cannot be written");
+  fatal(kExitFatal, write_failed_message(name_, os::last_error()), "the output cannot be written");
 }
 
 }  // namespace braxo

@@ -1,4 +1,4 @@
-// DOS text streams over POSIX file descriptors: CR-LF in, Ctrl-Z as the end, LF out as CR-LF.
+// DOS text streams over the system's files: CR-LF in, Ctrl-Z as the end, LF out as CR-LF.
 #pragma once
 
 #include <cstddef>
@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "io/os.h"
 
 namespace braxo {
 
@@ -19,7 +21,7 @@ class DosReader {
   static constexpr std::size_t kBlock = 64 * 1024;
 
   DosReader() = default;
-  void attach_fd(int fd, std::string name);             // reads fd; name is for messages
+  void attach_file(os::File f, std::string name);       // reads f; name is for messages
   void attach_memory(const void* data, std::size_t n);  // reads a caller-owned byte range
 
   // The next character: 0 to 255, or -1 at the end.
@@ -45,10 +47,10 @@ class DosReader {
   int special(unsigned char c);
 
   const unsigned char* buf_ = nullptr;
-  std::size_t pos_ = 0;       // next byte of buf_ to deliver
-  std::size_t end_ = 0;       // bytes valid in buf_
-  unsigned char carry_ = 10;  // last byte of the block before buf_'s; LF also when there was none
-  int fd_ = -1;               // -1: memory input, or the input has ended
+  std::size_t pos_ = 0;          // next byte of buf_ to deliver
+  std::size_t end_ = 0;          // bytes valid in buf_
+  unsigned char carry_ = 10;     // last byte of the block before buf_'s; LF also when there was none
+  os::File file_ = os::kNoFile;  // none: memory input, or the input has ended
   std::unique_ptr<unsigned char[]> block_;
   std::string name_;
 };
@@ -72,7 +74,7 @@ class DosWriter {
   static constexpr std::size_t kBlock = 64 * 1024;
 
   DosWriter();
-  void attach_fd(int fd, std::string name);
+  void attach_file(os::File f, std::string name);
   void attach_string(std::string* sink);
 
   void put(unsigned char c) {
@@ -109,8 +111,8 @@ class DosWriter {
 
   void flush();          // hands every buffered byte to the output; a failure is fatal
   void flush_quietly();  // the same after a fatal error: failures are ignored
-  // Flushes, makes the data durable when `sync` is set, and closes a file descriptor
-  // (standard output is flushed only). A failure is fatal.
+  // Flushes, makes the data durable when `sync` is set, and closes the file (standard output
+  // is flushed only). A failure is fatal.
   void close(bool sync);
 
  private:
@@ -118,8 +120,8 @@ class DosWriter {
     if (len_ == kBlock) flush();
     buf_[len_++] = c;
   }
-  [[noreturn]] void failed(int err);
-  int drain();  // writes out the buffer; 0, or the error that stopped it
+  [[noreturn]] void failed();
+  bool drain();  // writes out the buffer; false when a write failed
   void write_long(const unsigned char* p, std::size_t n);
   void fill_long(unsigned char c, std::size_t n);
 
@@ -127,7 +129,7 @@ class DosWriter {
 
   std::unique_ptr<unsigned char[]> buf_;
   std::size_t len_ = 0;
-  int fd_ = -1;
+  os::File file_ = os::kNoFile;
   std::string* sink_ = nullptr;
   std::string name_;
 };

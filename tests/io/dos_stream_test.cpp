@@ -73,7 +73,7 @@ TEST(DosReader, ClosesTheLastLineAcrossBlocks) {
     const int fd = ::open(dir.file("in").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     DosReader r;
-    r.attach_fd(fd, "in");
+    r.attach_file(fd, "in");
     EXPECT_EQ(read_all(r), c.expected);
     ::close(fd);
   }
@@ -87,7 +87,7 @@ TEST(DosReader, JoinsCrLfSplitAcrossBlocks) {
   const int fd = ::open(dir.file("in").c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   DosReader r;
-  r.attach_fd(fd, "in");
+  r.attach_file(fd, "in");
   const std::string got = read_all(r);
   ::close(fd);
   EXPECT_EQ(got, std::string(DosReader::kBlock - 1, 'x') + "\nend\n");
@@ -98,7 +98,7 @@ TEST(DosReader, ReadFailureIsFatalAndNamesTheInput) {
   const int fd = ::open(dir.path.c_str(), O_RDONLY);  // reading a directory fails
   ASSERT_GE(fd, 0);
   DosReader r;
-  r.attach_fd(fd, "LOGIN.SLT");
+  r.attach_file(fd, "LOGIN.SLT");
   try {
     r.get();
     FAIL() << "a failed read must not pass for the end of the script";
@@ -131,7 +131,7 @@ TEST(DosWriter, FullDiskIsFatalAndNamesTheOutput) {
   const int fd = ::open("/dev/full", O_WRONLY);
   if (fd < 0) GTEST_SKIP() << "no /dev/full here";
   DosWriter w;
-  w.attach_fd(fd, "OUT.$$$");
+  w.attach_file(fd, "OUT.$$$");
   w.write("text\n");
   try {
     w.close(true);

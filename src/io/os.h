@@ -1,0 +1,65 @@
+// The few operating-system calls braxo makes, behind one small interface: os_posix.cpp and
+// os_windows.cpp implement it, and the build takes the one for its platform. Nothing above
+// this layer knows which it is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace braxo::os {
+
+// An open file, pipe or console: a descriptor on POSIX, a HANDLE on Windows.
+using File = std::intptr_t;
+constexpr File kNoFile = -1;
+
+#ifdef _WIN32
+// The file system ignores case already, and a leading '/' is an option prefix, as on DOS.
+constexpr bool kNamesIgnoreCase = true;
+constexpr bool kSlashPathsAreHostPaths = false;
+#else
+constexpr bool kNamesIgnoreCase = false;
+constexpr bool kSlashPathsAreHostPaths = true;
+#endif
+
+// Sets the process up: standard streams in binary mode (the C runtime must add no CR of its
+// own), and a closed pipe reported as a write error rather than a silent death.
+void init_process();
+
+File standard_input();
+File standard_output();
+
+// The script, opened for reading; kNoFile when it cannot be opened or is a directory.
+File open_source(const std::string& path);
+// The work file, created anew: whatever stands at its name goes first, and the file is never
+// opened through a link or reparse point planted there. kNoFile on failure.
+File create_work_file(const std::string& path);
+// Gives `file` the permission bits of the regular file at `path`, if there is one.
+void copy_permissions(const std::string& path, File file);
+
+// Reads at most n bytes: the count, 0 at the end, -1 on failure (see last_error).
+long read(File file, unsigned char* buf, std::size_t n);
+// Writes all n bytes; false on failure.
+bool write_all(File file, const unsigned char* buf, std::size_t n);
+// Makes what was written durable; a pipe or console needs nothing and succeeds.
+bool sync(File file);
+bool close(File file);
+// The system's explanation of the last failure of the calls above.
+std::string last_error();
+
+// Whether anything stands at `path` (a link counts, and is not followed).
+bool exists(const std::string& path);
+// Puts `from` in the place of `to` in one step, replacing it, keeping its attributes and
+// making the change durable; false on failure (then both stay as they were).
+bool replace(const std::string& from, const std::string& to);
+// The names in a directory; empty when it cannot be read.
+std::vector<std::string> directory_entries(const std::string& dir);
+
+// Standard input as the overwrite question reads it.
+bool stdin_is_terminal();
+void flush_terminal_input();
+// One byte of standard input: 1, 0 at its end, -1 on failure.
+int read_stdin_byte(char& c);
+
+}  // namespace braxo::os

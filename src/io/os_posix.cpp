@@ -1,0 +1,135 @@
+// The operating-system calls on POSIX systems.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "io/os.h"
+
+namespace braxo::os {
+
+namespace {
+
+int fd(File f) { return static_cast<int>(f); }
+
+int saved_errno = 0;
+
+bool failed() {
+  saved_errno = errno;
+  return false;
+}
+
+// Makes a finished rename survive a crash of the machine.
+void sync_directory_of(const std::string& path) {
+  const std::size_t cut = path.find_last_of('/');
+  const std::string dir = cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
+  const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (d < 0) return;
+  ::fsync(d);
+  ::close(d);
+}
+
+}  // namespace
+
+void init_process() { std::signal(SIGPIPE, SIG_IGN); }
+
+File standard_input() { return STDIN_FILENO; }
+File standard_output() { return STDOUT_FILENO; }
+
+File open_source(const std::string& path) {
+  const int f = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  // A directory opens on this host but holds no script.
+  if (f < 0 || ::fstat(f, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (f >= 0) ::close(f);
+    return kNoFile;
+  }
+  return f;
+}
+
+File create_work_file(const std::string& path) {
+  ::unlink(path.c_str());
+  const int f = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  return f < 0 ? kNoFile : f;
+}
+
+void copy_permissions(const std::string& path, File file) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd(file), st.st_mode & 07777);
+}
+
+long read(File file, unsigned char* buf, std::size_t n) {
+  for (;;) {
+    const ssize_t got = ::read(fd(file), buf, n);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) {
+      failed();
+      return -1;
+    }
+  }
+}
+
+bool write_all(File file, const unsigned char* buf, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t put = ::write(fd(file), buf + done, n - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return failed();
+    if (put == 0) {
+      errno = ENOSPC;
+      return failed();
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+bool sync(File file) {
+  // fsync on a pipe or terminal fails with EINVAL; only a real file needs to reach the disk.
+  return ::fsync(fd(file)) == 0 || errno == EINVAL || errno == EROFS || failed();
+}
+
+bool close(File file) { return ::close(fd(file)) == 0 || errno == EINTR || failed(); }
+
+std::string last_error() { return std::strerror(saved_errno); }
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// One rename puts the finished text in place: the output file never stops existing and never
+// holds part of a text.
+bool replace(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return failed();
+  sync_directory_of(to);
+  return true;
+}
+
+std::vector<std::string> directory_entries(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return names;
+  while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+  ::closedir(d);
+  return names;
+}
+
+bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) != 0; }
+
+void flush_terminal_input() { ::tcflush(STDIN_FILENO, TCIFLUSH); }
+
+int read_stdin_byte(char& c) {
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    return got < 0 ? -1 : static_cast<int>(got);
+  }
+}
+
+}  // namespace braxo::os
