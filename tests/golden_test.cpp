@@ -6,6 +6,8 @@
 //   status    expected exit status (optional: 0)
 //   setup/    files copied into the working directory first (optional)
 //   after/    the working directory afterwards, file for file (optional)
+//   windows-only, posix-only   the case runs on that platform alone (the reason inside)
+//   readonly  files of setup/ made read-only first (a Windows case)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,6 +55,7 @@ class Golden : public testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, MatchesByteForByte) {
   const fs::path dir = fs::path(BRAXO_GOLDEN_DIR) / GetParam();
+  if (fs::exists(dir / "windows-only")) GTEST_SKIP() << read_file((dir / "windows-only").string());
   const auto optional = [&](const char* name, std::string fallback) {
     return fs::exists(dir / name) ? read_file((dir / name).string()) : fallback;
   };

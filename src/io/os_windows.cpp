@@ -115,6 +115,11 @@ bool exists(const std::string& path) {
 bool replace(const std::string& from, const std::string& to) {
   const std::wstring t = wide(to);
   const DWORD attributes = GetFileAttributesW(t.c_str());
+  // A read-only output stays as it is, as Windows itself refuses to replace one.
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return failed();
+  }
   if (!MoveFileExW(wide(from).c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return failed();
   }
