@@ -17,6 +17,7 @@ std::int16_t Formatter::expand_tab() {
 }
 
 std::size_t Formatter::take_run(const ByteSet& set) {
+  if (!bulk_paths) return 0;
   const std::span<const unsigned char> w = in.window();
   const std::size_t n = std::min(w.size(), static_cast<std::size_t>(kLineCapacity - line_len));
   const unsigned char* p = w.data();

@@ -49,6 +49,7 @@ struct Formatter {
 
   Settings settings;         // as parsed; comment_column already minus one
   std::FILE* diag = stderr;  // where the unbalanced-nesting message goes; null: nowhere
+  bool bulk_paths = true;    // false: every byte goes through next_char (tests compare the two)
   DosReader in;              // the script
   DosWriter out;             // the beautified script
 

@@ -9,7 +9,7 @@ namespace braxo {
 void Formatter::run() {
   for (;;) {
     in_statement = 0;
-    if (pushback_char == -1 && tab_fill == 0) scan();
+    if (bulk_paths && pushback_char == -1 && tab_fill == 0) scan();
     // Tested from a local: read back from the struct, the character just stored would be
     // loaded together with its neighbour, which stalls the processor.
     const std::int16_t c = next_char();

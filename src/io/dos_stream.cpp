@@ -16,12 +16,14 @@ void DosReader::attach_file(os::File f, std::string name) {
   file_ = f;
 }
 
-void DosReader::attach_memory(const void* data, std::size_t n) {
-  buf_ = static_cast<const unsigned char*>(data);
-  pos_ = 0;
-  end_ = n;
+void DosReader::attach_memory(const void* data, std::size_t n, std::size_t window) {
+  buf_ = nullptr;
+  pos_ = end_ = 0;
   carry_ = '\n';
   file_ = os::kNoFile;
+  memory_ = static_cast<const unsigned char*>(data);
+  memory_left_ = n;
+  window_ = window;
 }
 
 namespace {
@@ -46,8 +48,16 @@ std::string write_failed_message(std::string_view name, std::string_view reason)
 bool DosReader::refill() { return read_block() || end_input(end_); }
 
 bool DosReader::read_block() {
-  if (file_ == os::kNoFile) return false;
   if (end_ > 0) carry_ = buf_[end_ - 1];
+  if (memory_left_ > 0) {
+    buf_ = memory_;
+    pos_ = 0;
+    end_ = std::min(memory_left_, window_);
+    memory_ += end_;
+    memory_left_ -= end_;
+    return true;
+  }
+  if (file_ == os::kNoFile) return false;
   const long got = os::read(file_, block_.get(), kBlock);
   if (got > 0) {
     buf_ = block_.get();
@@ -69,6 +79,7 @@ bool DosReader::read_block() {
 bool DosReader::end_input(std::size_t delivered) {
   const unsigned char last = delivered > 0 ? buf_[delivered - 1] : carry_;
   file_ = os::kNoFile;
+  memory_left_ = 0;
   buf_ = kLineEnd;
   carry_ = '\n';
   pos_ = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -22,7 +23,8 @@ class DosReader {
 
   DosReader() = default;
   void attach_file(os::File f, std::string name);       // reads f; name is for messages
-  void attach_memory(const void* data, std::size_t n);  // reads a caller-owned byte range
+  // Reads a caller-owned byte range, handed out `window` bytes at a time, as a pipe may.
+  void attach_memory(const void* data, std::size_t n, std::size_t window = SIZE_MAX);
 
   // The next character: 0 to 255, or -1 at the end.
   int get() {
@@ -51,6 +53,9 @@ class DosReader {
   std::size_t end_ = 0;          // bytes valid in buf_
   unsigned char carry_ = 10;     // last byte of the block before buf_'s; LF also when there was none
   os::File file_ = os::kNoFile;  // none: memory input, or the input has ended
+  const unsigned char* memory_ = nullptr;  // memory input not handed out yet
+  std::size_t memory_left_ = 0;
+  std::size_t window_ = SIZE_MAX;
   std::unique_ptr<unsigned char[]> block_;
   std::string name_;
 };
