@@ -22,7 +22,7 @@ class DosReader {
   static constexpr std::size_t kBlock = 64 * 1024;
 
   DosReader() = default;
-  void attach_file(os::File f, std::string name);       // reads f; name is for messages
+  void attach_file(os::File f, std::string name);  // reads f; name is for messages
   // Reads a caller-owned byte range, handed out `window` bytes at a time, as a pipe may.
   void attach_memory(const void* data, std::size_t n, std::size_t window = SIZE_MAX);
 
