@@ -178,9 +178,14 @@ void Files::discard_typed_ahead() {
   }
 }
 
+Files::~Files() {
+  if (have_in && in_fd != os::kNoFile && in_fd != os::standard_input()) os::close(in_fd);
+}
+
 void Files::finish(DosWriter& out) {
   out.close(have_out);
   if (have_in) os::close(in_fd);
+  in_fd = os::kNoFile;
   if (have_out) replace_output();
 }
 

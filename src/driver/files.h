@@ -25,6 +25,12 @@ struct FileName {
 
 class Files {
  public:
+  Files() = default;
+  // Lets go of a source that a failed run left open.
+  ~Files();
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+
   // Attaches the input and output streams to the files named (source, then output; standard
   // input and output when there are none), asks the overwrite questions and writes the header
   // line. Running out of memory for the names ends the run with status 4.

@@ -99,6 +99,10 @@ int DosReader::special(unsigned char c) {
 
 DosWriter::DosWriter() : buf_(std::make_unique<unsigned char[]>(kBlock)) {}
 
+DosWriter::~DosWriter() {
+  if (file_ != os::kNoFile && file_ != os::standard_output()) os::close(file_);
+}
+
 void DosWriter::attach_file(os::File f, std::string name) {
   file_ = f;
   sink_ = nullptr;

@@ -79,6 +79,11 @@ class DosWriter {
   static constexpr std::size_t kBlock = 64 * 1024;
 
   DosWriter();
+  // A writer left by a failed run lets go of its file (nothing more is written to it), so that
+  // a batch of many runs does not run out of file handles.
+  ~DosWriter();
+  DosWriter(const DosWriter&) = delete;
+  DosWriter& operator=(const DosWriter&) = delete;
   void attach_file(os::File f, std::string name);
   void attach_string(std::string* sink);
 

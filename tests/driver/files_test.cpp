@@ -1,6 +1,7 @@
 #include "driver/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include "base/fatal.h"
 #include "driver/messages.h"
 #include "driver/options.h"
+#include "driver/run.h"
 #include "support/harness.h"
 
 namespace braxo {
@@ -85,6 +87,35 @@ TEST(Files, WorkFileThatCannotBeCreatedIsReported) {
   const test::Process p = test::run_braxo({"a", "nodir\\out"}, "", dir.path);
   EXPECT_EQ(p.status, 4);
   EXPECT_EQ(p.err, "\nUnable to open workfile :NODIR\\OUT.$$$, Aborting execution\n");
+}
+
+// A batch goes on after a failed run; the files that run had open must not stay open, or a long
+// batch runs out of file handles. Here the handles are few and most runs fail.
+TEST(Files, BatchesLetGoOfTheFilesOfFailedRuns) {
+  TempDir dir;
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path);
+  std::vector<std::string> args = {"braxo", "--quiet", "--in-place"};
+  for (int i = 0; i < 60; ++i) {
+    write_file(dir.file("f" + std::to_string(i) + ".slt"), i % 10 == 9 ? kScript : "{\n");
+    args.push_back("f" + std::to_string(i) + ".slt");
+  }
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  rlimit old{};
+  ::getrlimit(RLIMIT_NOFILE, &old);
+  rlimit few = old;
+  few.rlim_cur = 24;
+  ::setrlimit(RLIMIT_NOFILE, &few);
+  testing::internal::CaptureStderr();
+  braxo::Run run;
+  const int status = run.execute(static_cast<int>(argv.size()), argv.data());
+  const std::string err = testing::internal::GetCapturedStderr();
+  ::setrlimit(RLIMIT_NOFILE, &old);
+  std::filesystem::current_path(here);
+  EXPECT_EQ(status, 4);
+  EXPECT_EQ(err.find("Unable to open"), std::string::npos) << err.substr(0, 400);
+  EXPECT_EQ(read_file(dir.file("f59.slt")), kFormatted) << "the last file is still formatted";
 }
 
 }  // namespace
