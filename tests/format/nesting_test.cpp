@@ -7,20 +7,11 @@ namespace {
 
 using test::dos;
 
-// Runs each case inside "f()" and its braces, so that its lines start at level 1.
-void expect_in_block(std::initializer_list<test::FormatCase> cases) {
-  for (test::FormatCase c : cases) {
-    c.input = "f()\n{\n" + c.input + "}\n";
-    c.expected = "f()\n{\n" + c.expected + "}\n";
-    test::expect_formats(c);
-  }
-}
-
 const Settings kP0 = test::parsed({.brace_style = 0});
 const Settings kB0 = test::parsed({.action_same_line = 0});
 
 TEST(Nesting, BracesAndBracelessBodies) {
-  expect_in_block({
+  test::expect_formats_in_block({
       {"brace on the header's line", "if (a) {\nx;\n}\n", "    if (a)\n    {\n\tx;\n    }\n"},
       {"brace on its own line", "if (a)\n{\nx;\n}\n", "    if (a)\n    {\n\tx;\n    }\n"},
       {"one body statement", "if (a)\nx;\ny;\n", "    if (a)\n\tx;\n    y;\n"},
@@ -36,7 +27,7 @@ TEST(Nesting, BracesAndBracelessBodies) {
 }
 
 TEST(Nesting, ElseGoesWithItsIf) {
-  expect_in_block({
+  test::expect_formats_in_block({
       {"else with the inner if", "if (a)\nif (b)\nx;\nelse\ny;\nz;\n",
        "    if (a)\n\tif (b)\n\t    x;\n\telse\n\t    y;\n    z;\n"},
       {"else after a braced body", "if (a)\nif (b)\n{\nx;\n}\nelse\nz;\ny;\n",
@@ -55,7 +46,7 @@ TEST(Nesting, ElseGoesWithItsIf) {
 }
 
 TEST(Nesting, DoAndSwitch) {
-  expect_in_block({
+  test::expect_formats_in_block({
       {"do brace, brace style 1", "do{\nx;\n}\n", "    do\n    {\n\tx;\n    }\n"},
       {.name = "do brace, brace style 0",
        .input = "do{\nx;\n}\n",
@@ -76,30 +67,6 @@ TEST(Nesting, DoAndSwitch) {
       {"do text ending in a slash, then a comment", "do/ // c\nx;\n", "    do/ \t\t\t\t// c\n    x;\n"},
       {"case label on its line", "switch (k) {\ncase 1: x();\n}\n",
        "    switch (k)\n    {\n    case 1: \n\tx();\n    }\n"},
-  });
-}
-
-TEST(CharacterRules, BlanksLabelsAndContinuations) {
-  expect_in_block({
-      {"blanks collapse, bang gets its space", "  if(!x)   y  =  1 ;\n", "    if( !x) y = 1 ;\n"},
-      {"label and semicolon", "done:;\nx;\n", "done:;\n    x;\n"},
-      {"label, space, semicolon", "done: ;\n", "done: \n    ;\n"},
-      {"equals at the line end is no continuation", "x =\n5;\n", "    x =\n    5;\n"},
-      {"open conditional swallows a label", "x = a ? b;\nlab: y;\n", "    x = a ? b;\n    lab: y;\n"},
-      {"caret hides a semicolon", "y = ^;z;\n", "    y = ^;z;\n"},
-      {"blank line stays empty", "x;\n   \ny;\n", "    x;\n\n    y;\n"},
-      {.name = "action moved with -B0",
-       .input = "if (a) b = 1;\n",
-       .expected = "    if (a)\n        b = 1;\n",
-       .settings = kB0},
-      {.name = "brace after a header stays with -B0",
-       .input = "if (a) {\nb;\n}\n",
-       .expected = "    if (a)\n    {\n\tb;\n    }\n",
-       .settings = kB0},
-      {.name = "digit after a header stays with -B0",
-       .input = "if (a) 1;\n",
-       .expected = "    if (a) 1;\n",
-       .settings = kB0},
   });
 }
 

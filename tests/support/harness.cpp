@@ -55,6 +55,14 @@ void expect_formats(std::initializer_list<FormatCase> cases) {
   for (const FormatCase& c : cases) expect_formats(c);
 }
 
+void expect_formats_in_block(std::initializer_list<FormatCase> cases) {
+  for (FormatCase c : cases) {
+    c.input = "f()\n{\n" + c.input + "}\n";
+    c.expected = "f()\n{\n" + c.expected + "}\n";
+    expect_formats(c);
+  }
+}
+
 Bench::Bench(std::string_view input, const Settings& s) : text(input), f(s) {
   f.in.attach_memory(text.data(), text.size());
   f.out.attach_string(&sink);

@@ -41,6 +41,8 @@ struct FormatCase {
 // Formats each row in memory and compares the result, naming the row on a failure.
 void expect_formats(std::initializer_list<FormatCase> cases);
 void expect_formats(const FormatCase& c);
+// The same with each row inside "f()" and its braces, so that its lines start at level 1.
+void expect_formats_in_block(std::initializer_list<FormatCase> cases);
 
 inline constexpr std::string_view kPrematureEnd = "\n\a\aInput file ends prematurely. Cannot continue!!\n";
 
