@@ -1,10 +1,18 @@
 #include <cstdint>
-#include <cstring>
 
 #include "format/formatter.h"
 #include "format/messages.h"
 
 namespace braxo {
+
+namespace {
+// Writes the tabs and then the spaces of an indentation at d; returns where they end.
+unsigned char* put_indentation(unsigned char* d, int tabs, int spaces) {
+  for (int i = 0; i < tabs; ++i) *d++ = '\t';
+  for (int i = 0; i < spaces; ++i) *d++ = ' ';
+  return d;
+}
+}  // namespace
 
 void Formatter::emit_pending() {
   if (line_len == 0) {
@@ -33,20 +41,9 @@ void Formatter::emit_pending() {
   const auto n = static_cast<std::size_t>(line_len);
   const auto t = static_cast<std::size_t>(tabs);
   const auto sp = static_cast<std::size_t>(spaces);
-  if (t <= 8 && sp <= 16 && 2 * n <= DosWriter::kBlock / 2) {
-    // Whole words of tabs and spaces, each overwritten from where it ends by what follows.
-    constexpr std::uint64_t kTabs = 0x0909090909090909u;
-    constexpr std::uint64_t kSpaces = 0x2020202020202020u;
-    unsigned char* d = out.reserve(t + sp + 2 * n + 16);
-    std::memcpy(d, &kTabs, 8);
-    std::memcpy(d + t, &kSpaces, 8);
-    std::memcpy(d + t + 8, &kSpaces, 8);
-    out.commit(copy_as_dos_text(d + t + sp, line_buf.data(), n));
-  } else {
-    out.fill('\t', t);
-    out.fill(' ', sp);
-    out.write(line_buf.data(), n);
-  }
+  // One room check for the indentation and the text (2 * n: each LF may become CR-LF).
+  unsigned char* const d = put_indentation(out.reserve(t + sp + 2 * n), tabs, spaces);
+  out.commit(copy_as_dos_text(d, line_buf.data(), n));
   out_column = static_cast<std::int16_t>(out_column + line_len);
   last_written = line_buf[n - 1];
   line_len = 0;
@@ -66,13 +63,15 @@ void Formatter::emit_indent() {
   if (n == 0) return;
   out_column = static_cast<std::int16_t>(out_column + n);
   last_written = ' ';
-  out.fill('\t', static_cast<std::size_t>(n / 8));
-  out.fill(' ', static_cast<std::size_t>(n % 8));
+  out.commit(put_indentation(out.reserve(static_cast<std::size_t>(n / 8 + n % 8)), n / 8, n % 8));
 }
 
 void Formatter::end_line() {
   at_line_start = 1;
-  out.put('\n');
+  unsigned char* d = out.reserve(2);
+  *d++ = '\r';
+  *d++ = '\n';
+  out.commit(d);
   out_column = 0;
   last_written = 0;
   action_header = 0;

@@ -117,33 +117,12 @@ void DosWriter::attach_string(std::string* sink) {
   len_ = 0;
 }
 
-void DosWriter::write_long(const unsigned char* p, std::size_t n) {
-  const unsigned char* const end = p + n;
-  while (p < end) {
-    const auto* lf =
-        static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    const unsigned char* run_end = lf ? lf : end;
-    while (p < run_end) {
-      if (len_ == kBlock) flush();
-      const std::size_t room = kBlock - len_;
-      const std::size_t take = std::min(room, static_cast<std::size_t>(run_end - p));
-      std::memcpy(buf_.get() + len_, p, take);
-      len_ += take;
-      p += take;
-    }
-    if (lf) {
-      put('\n');
-      ++p;
-    }
-  }
-}
-
-void DosWriter::fill_long(unsigned char c, std::size_t n) {
+void DosWriter::write(const unsigned char* p, std::size_t n) {
+  // In pieces that fit a block even when every byte is an LF.
   while (n > 0) {
-    if (len_ == kBlock) flush();
-    const std::size_t take = std::min(n, kBlock - len_);
-    std::memset(buf_.get() + len_, c, take);
-    len_ += take;
+    const std::size_t take = std::min(n, kBlock / 2);
+    commit(copy_as_dos_text(reserve(2 * take), p, take));
+    p += take;
     n -= take;
   }
 }

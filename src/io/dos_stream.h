@@ -61,8 +61,6 @@ class DosReader {
 };
 
 // Copies n bytes to d (room for 2 * n) with every LF as CR-LF; returns the end of the copy.
-// Byte by byte: the text was mostly stored a byte at a time just before, and loading it in
-// wider words would stall until those stores are done.
 inline unsigned char* copy_as_dos_text(unsigned char* d, const unsigned char* p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     if (p[i] == '\n') *d++ = '\r';
@@ -87,37 +85,17 @@ class DosWriter {
   void attach_file(os::File f, std::string name);
   void attach_string(std::string* sink);
 
-  void put(unsigned char c) {
-    if (c == '\n') {
-      put_raw('\r');
-    }
-    put_raw(c);
-  }
-  // Writes n bytes, each LF as CR-LF. Short texts, the usual case, are copied byte by byte.
-  void write(const unsigned char* p, std::size_t n) {
-    if (n > kShort || len_ + 2 * n > kBlock) {
-      write_long(p, n);
-      return;
-    }
-    commit(copy_as_dos_text(buf_.get() + len_, p, n));
-  }
-  void write(std::string_view s) { write(reinterpret_cast<const unsigned char*>(s.data()), s.size()); }
-  // Writes n copies of c (c is never LF).
-  void fill(unsigned char c, std::size_t n) {
-    if (n > kShort || len_ + n > kBlock) {
-      fill_long(c, n);
-      return;
-    }
-    for (std::size_t i = 0; i < n; ++i) buf_[len_ + i] = c;
-    len_ += n;
-  }
-
+  // Every byte goes out one way: the writer makes room in its block, the caller fills it (LF
+  // as CR-LF: see copy_as_dos_text) and hands back where it ended.
   // Room for n more bytes (at most kBlock), to be filled and then handed back with commit().
   unsigned char* reserve(std::size_t n) {
     if (len_ + n > kBlock) flush();
     return buf_.get() + len_;
   }
   void commit(unsigned char* end) { len_ = static_cast<std::size_t>(end - buf_.get()); }
+  // Writes n bytes of any length, each LF as CR-LF.
+  void write(const unsigned char* p, std::size_t n);
+  void write(std::string_view s) { write(reinterpret_cast<const unsigned char*>(s.data()), s.size()); }
 
   void flush();          // hands every buffered byte to the output; a failure is fatal
   void flush_quietly();  // the same after a fatal error: failures are ignored
@@ -126,16 +104,8 @@ class DosWriter {
   void close(bool sync);
 
  private:
-  void put_raw(unsigned char c) {
-    if (len_ == kBlock) flush();
-    buf_[len_++] = c;
-  }
   [[noreturn]] void failed();
   bool drain();  // writes out the buffer; false when a write failed
-  void write_long(const unsigned char* p, std::size_t n);
-  void fill_long(unsigned char c, std::size_t n);
-
-  static constexpr std::size_t kShort = 16;
 
   std::unique_ptr<unsigned char[]> buf_;
   std::size_t len_ = 0;

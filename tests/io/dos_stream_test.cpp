@@ -115,16 +115,18 @@ TEST(DosWriter, WritesEveryLineFeedAsCrLf) {
   DosWriter w;
   w.attach_string(&sink);
   w.write("a\nb\n\n");
-  w.put('c');
-  w.put('\n');
-  w.fill('\t', 2);
+  w.write("c\n\t\t");
   std::string big(DosWriter::kBlock * 2 + 3, 'z');
   big[DosWriter::kBlock - 1] = '\n';  // the CR lands at a block's end
   w.write(big);
+  const std::string lines(DosWriter::kBlock, '\n');  // twice as long once written
+  w.write(lines);
   w.flush();
   std::string expected_big = big;
   expected_big.insert(DosWriter::kBlock - 1, "\r");
-  EXPECT_EQ(sink, "a\r\nb\r\n\r\nc\r\n\t\t" + expected_big);
+  std::string expected_lines;
+  for (std::size_t i = 0; i < lines.size(); ++i) expected_lines += "\r\n";
+  EXPECT_EQ(sink, "a\r\nb\r\n\r\nc\r\n\t\t" + expected_big + expected_lines);
 }
 
 TEST(DosWriter, FullDiskIsFatalAndNamesTheOutput) {
