@@ -62,7 +62,31 @@ int Run::execute(int argc, char** argv) {
 
 void Run::new_formatter(const Settings& s) {
   formatter_.reset();
-  formatter_ = std::make_unique<Formatter>(s);
+  try {
+    formatter_ = std::make_unique<Formatter>(s);
+  } catch (const std::bad_alloc&) {
+    // Written here and not carried by the Fatal: building its message would need memory too.
+    write_err(msg::kNoMemory);
+    fatal(kExitFatal, std::string());
+  }
+}
+
+// Runs `one` on each file, going on after a failure (its message names the file); the worst
+// status wins: what `one` returns (0 or 1), or 4 for a failure.
+template <typename One>
+int Run::each_file(const std::vector<FileName>& files, One one) {
+  int status = kExitOk;
+  for (const FileName& name : files) {
+    label_ = name.typed;
+    try {
+      if (one(name) != kExitOk && status == kExitOk) status = 1;
+    } catch (const Fatal& f) {
+      if (formatter_) formatter_->out.flush_quietly();
+      report(f);
+      status = kExitFatal;
+    }
+  }
+  return status;
 }
 
 void Run::banner() const {
@@ -70,12 +94,7 @@ void Run::banner() const {
 }
 
 int Run::format_one(const std::vector<FileName>& names) {
-  try {
-    new_formatter(settings_);
-  } catch (const std::bad_alloc&) {
-    write_err(msg::kNoMemory);
-    return kExitFatal;
-  }
+  new_formatter(settings_);
   if (!names.empty()) label_ = names[0].typed;
   files_.open_files(names, settings_, formatter_->in, formatter_->out);
   banner();
@@ -87,29 +106,22 @@ int Run::format_one(const std::vector<FileName>& names) {
 // Formats each file in memory: 0 when none would change, 1 when one would (each is named), 4
 // when one fails (its message names it); the worst status wins.
 int Run::check(const std::vector<FileName>& files) {
-  int status = kExitOk;
-  for (const FileName& name : files) {
-    label_ = name.typed;
-    try {
-      new_formatter(settings_);
-      Files source;
-      source.open_source(name, settings_, formatter_->in);
-      std::string text;
-      formatter_->out.attach_string(&text);
-      if (settings_.header_trailer != 0)
-        formatter_->out.write(msg::header_line(base_name(source.source_name())));
-      formatter_->run();
-      source.finish(formatter_->out);
-      if (text != file_bytes(source.source_path())) {
-        write_err(msg::not_formatted_message(name.typed));
-        if (status == kExitOk) status = 1;
-      }
-    } catch (const Fatal& f) {
-      report(f);
-      status = kExitFatal;
-    }
-  }
-  return status;
+  // Outlives each run: after a failure what the writer still holds goes here.
+  std::string text;
+  return each_file(files, [&](const FileName& name) {
+    new_formatter(settings_);
+    Files source;
+    source.open_source(name, settings_, formatter_->in);
+    text.clear();
+    formatter_->out.attach_string(&text);
+    if (settings_.header_trailer != 0)
+      formatter_->out.write(msg::header_line(base_name(source.source_name())));
+    formatter_->run();
+    source.finish(formatter_->out);
+    if (text == file_bytes(source.source_path())) return kExitOk;
+    write_err(msg::not_formatted_message(name.typed));
+    return 1;
+  });
 }
 
 // Formats each file in place through its own work file, as "braxo -R0 NAME NAME" does, and
@@ -117,22 +129,14 @@ int Run::check(const std::vector<FileName>& files) {
 int Run::in_place(const std::vector<FileName>& files) {
   Settings s = settings_;
   s.confirm_overwrite = 0;  // the user asked for the replacement
-  int status = kExitOk;
-  for (const FileName& name : files) {
-    label_ = name.typed;
-    try {
-      new_formatter(s);
-      Files both;
-      both.open_files({name, name}, s, formatter_->in, formatter_->out);
-      formatter_->run();
-      both.finish(formatter_->out);
-    } catch (const Fatal& f) {
-      if (formatter_) formatter_->out.flush_quietly();
-      report(f);
-      status = kExitFatal;
-    }
-  }
-  return status;
+  return each_file(files, [&](const FileName& name) {
+    new_formatter(s);
+    Files both;
+    both.open_files({name, name}, s, formatter_->in, formatter_->out);
+    formatter_->run();
+    both.finish(formatter_->out);
+    return kExitOk;
+  });
 }
 
 void Run::report(const Fatal& f) {

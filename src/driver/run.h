@@ -26,6 +26,8 @@ class Run {
   int check(const std::vector<FileName>& files);
   int in_place(const std::vector<FileName>& files);
   void new_formatter(const Settings& s);
+  template <typename One>
+  int each_file(const std::vector<FileName>& files, One one);
   void report(const Fatal& f);
   void banner() const;
 

@@ -8,7 +8,6 @@ namespace {
 using test::dos;
 
 const Settings kP0 = test::parsed({.brace_style = 0});
-const Settings kB0 = test::parsed({.action_same_line = 0});
 
 TEST(Nesting, BracesAndBracelessBodies) {
   test::expect_formats_in_block({
