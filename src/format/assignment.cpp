@@ -11,7 +11,7 @@ void Formatter::space_operator() {
   if (paren_depth == 0 && (decl_statement != 0 || match_keyword(type_words) == 1)) {
     decl_statement = 1;
     // "==", "<=", ">=" and "!=" in an initialiser stay whole: only a lone '=' is aligned.
-    if (joins_equals(prior_input_char)) {
+    if (joins_equals(prior_input_char())) {
       join_comparison();
       return;
     }
@@ -46,7 +46,7 @@ void Formatter::space_operator() {
 // The second character of a comparison in a declaration follows the first directly; an aligned
 // first '=' gives back the space it was given.
 void Formatter::join_comparison() {
-  if (prior_input_char == '=' && last_pending_is(' ')) --line_len;
+  if (prior_input_char() == '=' && last_pending_is(' ')) --line_len;
   append_char('=');
   append_char(' ');
   prev_dispatched = ' ';

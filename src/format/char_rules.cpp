@@ -38,14 +38,15 @@ void Formatter::newline_rule() {
   else_line = in_list(word, else_words);
   if (else_line == 1) restore_if_state();
   // The line after a "do" or "switch" is no continuation line.
-  if (settings.brace_style != 0 && in_list(word, do_switch_words) == 1) prev_nonblank = ' ';
+  const bool continues = nonblank_before_line_end() == last_plain &&
+                         !(settings.brace_style != 0 && in_list(word, do_switch_words) == 1);
   flush_and_end_line();
   if (else_line == 1) {
     indent_body();
     return;
   }
   // The line ended right after an identifier, number, operator or literal: the statement goes on.
-  if (prev_nonblank == last_plain) continuation_pending = 1;
+  if (continues) continuation_pending = 1;
 }
 
 void Formatter::bang_rule() {

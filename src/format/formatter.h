@@ -24,15 +24,32 @@ constexpr bool is_ascii_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= '
 
 using ByteSet = std::array<bool, 256>;
 
-// All bytes but those given, and never a tab, LF, CR or Ctrl-Z: the input delivers those
-// differently from how they stand in its buffer.
+// All bytes but those given, and never a tab or LF: a tab is delivered as spaces and a line end
+// ends a line of the input.
 constexpr ByteSet bytes_except(std::string_view stops) {
   ByteSet t{};
   for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = true;
-  for (const char c : std::string_view("\t\n\r\x1a")) t[static_cast<unsigned char>(c)] = false;
+  for (const char c : std::string_view("\t\n")) t[static_cast<unsigned char>(c)] = false;
   for (const char c : stops) t[static_cast<unsigned char>(c)] = false;
   return t;
 }
+
+// Where the character source stands in the input block. The main loop's fast path (scan),
+// next_char and take_run read at `pos` and move it; refill() alone moves to another block and
+// sets begin, end and nonblank_before. The look-backs read them all; input_line() and
+// expand_tab() move their own anchors forward.
+struct Source {
+  const unsigned char* begin = kNothingRead.data() + DosReader::kMargin;  // the block, its margin before it
+  const unsigned char* pos = begin;                                       // next character to read
+  const unsigned char* end = begin;
+  unsigned char nonblank_before = 0;       // last non-blank character before the block; 0: none
+  const unsigned char* lines_at = begin;   // the line ends before here are counted...
+  long lines = 1;                          // ...and this is the line at lines_at
+  const unsigned char* column_at = begin;  // a character in the block whose column is known...
+  unsigned column = 0;                     // ...and that column
+
+  static constexpr std::array<unsigned char, DosReader::kMargin> kNothingRead{};
+};
 
 // Bytes that go straight through the default rule when the main loop reads them.
 inline constexpr ByteSet kPlainBytes = bytes_except(" !\"'(),/:;=?^{}");
@@ -59,17 +76,13 @@ struct Formatter {
   bool do_written = false;           // "do" was just written by the space rule; the next text needs a space
   bool do_ends_in_slash = false;     // the text written with that "do" ends in '/'
 
-  // Character source.
+  // Character source. Most questions about what came before are answered by looking back
+  // from the read position (see the look-backs below) rather than kept in fields.
+  Source src;
   std::int16_t pushback_char = -1;       // -1: slot empty
-  std::int16_t last_char = 0;            // what next_char delivered last
-  std::uint8_t prev_nonblank = 0;        // last non-space delivered before the current input read
-  std::int16_t input_column = 0;         // column of the next input character, for tab stops
   std::int16_t tab_fill = 0;             // spaces still owed for the last tab
   std::int16_t in_statement = 0;         // 1 while a rule runs: the end of input is premature then
   bool keep_tabs = false;                // inside a quoted literal a tab stays a tab
-  std::int16_t last_input_char = 0;      // the last character read from the input
-  std::int16_t prior_input_char = 0;     // the one read just before it
-  long input_line = 1;                   // input line being read, for messages
   const char* reading_inside = nullptr;  // the construct a rule reads through, for messages
 
   // Line buffer and writer.
@@ -115,47 +128,43 @@ struct Formatter {
 
   // Character source.
   std::int16_t next_char() {
-    std::int16_t v;
-    if (pushback_char == -1) {
-      if (last_char != ' ') prev_nonblank = static_cast<std::uint8_t>(last_char);
-      v = read_input_char();
-    } else {
-      v = pushback_char;
+    if (pushback_char != -1) {
+      const std::int16_t v = pushback_char;
+      pushback_char = -1;
+      return v;
     }
-    last_char = v;
-    pushback_char = -1;
-    return v;
-  }
-  std::int16_t read_input_char() {
     if (tab_fill != 0) {
       --tab_fill;
-      return note_input(' ');
+      return ' ';
     }
-    const int c = in.get();
+    if (src.pos == src.end && !refill()) return end_of_input();
+    const unsigned char c = *src.pos++;
     if (c == '\t') return expand_tab();
-    if (c == -1 && in_statement) premature_end();
-    if (c == '\n' || c == '\r') {
-      input_column = 0;
-      input_line += (c == '\n');
-    } else {
-      input_column = static_cast<std::int16_t>(input_column + 1);
-    }
-    return note_input(static_cast<std::int16_t>(c));
-  }
-  std::int16_t note_input(std::int16_t c) {
-    prior_input_char = last_input_char;
-    last_input_char = c;
     return c;
   }
   std::int16_t peek() { return pushback_char = next_char(); }
-  // Reads the longest run of bytes of `set` that the input buffer holds and appends it, as
+  // Moves to the next block of the input, carrying the look-backs over; false at the end.
+  bool refill();
+  std::int16_t end_of_input();
+  // Reads the longest run of bytes of `set` that the input block holds and appends it, as
   // next_char and append_char would one by one, as far as the line buffer has room. Only with
   // the pushback slot empty and no tab spaces owed. Returns the number of bytes taken.
   std::size_t take_run(const ByteSet& set);
   std::int16_t expand_tab();
   [[noreturn]] void premature_end();
+
+  // Look-backs from the read position.
+  // The character read before the last one, as the input holds it (a tab stays a tab).
+  unsigned char prior_input_char() const { return src.pos[-2]; }
+  // The last character before the line end just read that is not a blank; 0 when none was read.
+  unsigned char nonblank_before_line_end() const;
+  // The column, counted with tab stops every 8, where the character at p stands.
+  unsigned column_at(const unsigned char* p) const;
+  unsigned input_column() const { return column_at(src.pos); }
+  // The input line being read: one more than the line ends read so far.
+  long input_line();
   // The input line where the run stands: the line whose text or line end was read last.
-  long stop_line() const;
+  long stop_line();
 
   // Line buffer and writer.
   void append_char(int c) {

@@ -31,87 +31,53 @@ void Formatter::accept_and_dispatch() {
   dispatch();
 }
 
-// The main loop straight from the input buffer: runs of plain bytes are appended whole, runs
+// The main loop straight from the input block: runs of plain bytes are appended whole, runs
 // of blanks that the loop would drop are skipped, and every other byte is dispatched at once.
-// Returns when the next byte needs next_char (a tab that is not dropped, a CR, a Ctrl-Z, the
-// end of the buffer, a full line, text after "do") or a rule left a character or tab spaces
-// owed. The state afterwards is exactly what passing the bytes one at a time through next_char
-// and their rules leaves.
+// Returns when the next byte needs next_char (a tab that is not dropped, a full line, text
+// after "do", the end of the input) or a rule left a character or tab spaces owed. The state
+// afterwards is exactly what passing the bytes one at a time through next_char and their rules
+// leaves.
 void Formatter::scan() {
+  const unsigned char* p = src.pos;
   for (;;) {
-    const std::span<const unsigned char> w = in.window();
-    const unsigned char* const base = w.data();
-    const unsigned char* const end = base + w.size();
-    const unsigned char* p = base;
-    for (;;) {
-      if (p == end) {
-        in.skip(static_cast<std::size_t>(p - base));
-        if (end == base) return;
-        break;
-      }
-      const unsigned char c = *p;
-      if (kPlainBytes[c]) {
-        const std::size_t room = static_cast<std::size_t>(kLineCapacity - line_len);
-        if (do_written || room == 0) {
-          in.skip(static_cast<std::size_t>(p - base));
-          return;
-        }
-        const unsigned char* const limit = static_cast<std::size_t>(end - p) < room ? end : p + room;
-        unsigned char* d = line_buf.data() + line_len;
-        const unsigned char* q = p;
-        // Copied while scanning: runs are mostly a few bytes, too short to pay for a memcpy call.
-        do {
-          *d++ = *q++;
-        } while (q != limit && kPlainBytes[*q]);
-        const int k = static_cast<int>(q - p);
-        // A plain byte is never a blank, so the last non-blank before the run's last byte is the
-        // byte before it, or what came before the run.
-        if (k >= 2) {
-          prev_nonblank = q[-2];
-          prior_input_char = q[-2];
-        } else {
-          if (last_char != ' ') prev_nonblank = static_cast<std::uint8_t>(last_char);
-          prior_input_char = last_input_char;
-        }
-        last_input_char = last_char = cur_char = prev_dispatched = q[-1];
-        last_plain = q[-1];
-        line_len = static_cast<std::int16_t>(line_len + k);
-        input_column = static_cast<std::int16_t>(input_column + k);
-        p = q;
-        continue;
-      }
-      if ((c == ' ' || c == '\t') && prev_dispatched == ' ' && last_char == ' ') {
-        int col = input_column;
-        do {
-          col = *p == ' ' ? col + 1 : (col | 7) + 1;
-          ++p;
-        } while (p != end && (*p == ' ' || *p == '\t'));
-        input_column = static_cast<std::int16_t>(col);
-        prior_input_char = last_input_char = ' ';
-        continue;
-      }
-      if (c == '\t' || c == '\r' || c == 0x1A) {
-        in.skip(static_cast<std::size_t>(p - base));
-        return;
-      }
-      ++p;
-      if (last_char != ' ') prev_nonblank = static_cast<std::uint8_t>(last_char);
-      if (c == '\n') {
-        input_column = 0;
-        ++input_line;
-      } else {
-        input_column = static_cast<std::int16_t>(input_column + 1);
-      }
-      prior_input_char = last_input_char;
-      last_input_char = last_char = cur_char = c;
-      if (c == ' ' && prev_dispatched == ' ') continue;
-      in.skip(static_cast<std::size_t>(p - base));
-      accept_and_dispatch();
-      in_statement = 0;
-      if (pushback_char != -1 || tab_fill != 0) return;
-      break;
+    if (p == src.end) {
+      src.pos = p;
+      if (!refill()) return;
+      p = src.pos;
     }
+    const unsigned char* const end = src.end;
+    const unsigned char c = *p;
+    if (kPlainBytes[c]) {
+      const std::size_t room = static_cast<std::size_t>(kLineCapacity - line_len);
+      if (do_written || room == 0) break;
+      const unsigned char* const limit = static_cast<std::size_t>(end - p) < room ? end : p + room;
+      unsigned char* d = line_buf.data() + line_len;
+      const unsigned char* q = p;
+      // Copied while scanning: runs are mostly a few bytes, too short to pay for a memcpy call.
+      do {
+        *d++ = *q++;
+      } while (q != limit && kPlainBytes[*q]);
+      last_plain = q[-1];
+      cur_char = prev_dispatched = q[-1];
+      line_len = static_cast<std::int16_t>(line_len + (q - p));
+      p = q;
+      continue;
+    }
+    if ((c == ' ' || c == '\t') && prev_dispatched == ' ') {
+      do {
+        ++p;
+      } while (p != end && (*p == ' ' || *p == '\t'));
+      continue;
+    }
+    if (c == '\t') break;
+    src.pos = p + 1;
+    cur_char = c;
+    accept_and_dispatch();
+    in_statement = 0;
+    if (pushback_char != -1 || tab_fill != 0) return;
+    p = src.pos;
   }
+  src.pos = p;
 }
 
 void Formatter::dispatch() {

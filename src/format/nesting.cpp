@@ -10,7 +10,7 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 }  // namespace
 
 void Formatter::limit_reached(std::string_view what, std::string_view phrase) {
-  fatal(kExitFatal, msg::limit_message(what, input_line), std::string(phrase));
+  fatal(kExitFatal, msg::limit_message(what, input_line()), std::string(phrase));
 }
 
 // The '(' rule checks for room before it writes the "if" line, so a full stack writes nothing more.

@@ -8,18 +8,17 @@
 namespace braxo {
 
 void DosReader::attach_file(os::File f, std::string name) {
+  attach_memory(nullptr, 0);
   name_ = std::move(name);
-  if (!block_) block_ = std::make_unique<unsigned char[]>(kBlock);
-  buf_ = block_.get();
-  pos_ = end_ = 0;
-  carry_ = '\n';
   file_ = f;
 }
 
 void DosReader::attach_memory(const void* data, std::size_t n, std::size_t window) {
-  buf_ = nullptr;
-  pos_ = end_ = 0;
-  carry_ = '\n';
+  if (!block_) block_ = std::make_unique<unsigned char[]>(kMargin + 1 + kBlock);
+  std::memset(block_.get(), 0, kMargin + 1);
+  last_ = '\n';
+  held_cr_ = false;
+  ended_ = false;
   file_ = os::kNoFile;
   memory_ = static_cast<const unsigned char*>(data);
   memory_left_ = n;
@@ -27,8 +26,6 @@ void DosReader::attach_memory(const void* data, std::size_t n, std::size_t windo
 }
 
 namespace {
-
-const unsigned char kLineEnd[1] = {'\n'};
 
 // The stream's messages; `reason` is the system's explanation.
 std::string read_failed_message(std::string_view name, std::string_view reason) {
@@ -45,56 +42,84 @@ std::string write_failed_message(std::string_view name, std::string_view reason)
 
 }  // namespace
 
-bool DosReader::refill() { return read_block() || end_input(end_); }
-
-bool DosReader::read_block() {
-  if (end_ > 0) carry_ = buf_[end_ - 1];
+long DosReader::read_raw(unsigned char* d, std::size_t n) {
   if (memory_left_ > 0) {
-    buf_ = memory_;
-    pos_ = 0;
-    end_ = std::min(memory_left_, window_);
-    memory_ += end_;
-    memory_left_ -= end_;
-    return true;
+    const std::size_t k = std::min({n, window_, memory_left_});
+    std::memcpy(d, memory_, k);
+    memory_ += k;
+    memory_left_ -= k;
+    return static_cast<long>(k);
   }
-  if (file_ == os::kNoFile) return false;
-  const long got = os::read(file_, block_.get(), kBlock);
-  if (got > 0) {
-    buf_ = block_.get();
-    pos_ = 0;
-    end_ = static_cast<std::size_t>(got);
-    return true;
-  }
-  file_ = os::kNoFile;  // the input has ended for good
-  pos_ = end_ = 0;
+  if (file_ == os::kNoFile) return 0;
+  const long got = os::read(file_, d, n);
+  if (got <= 0) file_ = os::kNoFile;  // the input has ended for good
   // A failed read is not the end of the script: treating it so would replace the output
   // with a truncated text.
   if (got < 0) fatal(kExitFatal, read_failed_message(name_, os::last_error()), "the input cannot be read");
-  return false;
+  return got;
 }
 
-// The input ends after the first `delivered` bytes of the block. When the last byte delivered
-// was not a line end, the block becomes one LF, delivered before the end; either way every
-// later read finds an LF delivered last and reports the end.
-bool DosReader::end_input(std::size_t delivered) {
-  const unsigned char last = delivered > 0 ? buf_[delivered - 1] : carry_;
-  file_ = os::kNoFile;
-  memory_left_ = 0;
-  buf_ = kLineEnd;
-  carry_ = '\n';
-  pos_ = 0;
-  end_ = last == '\n' ? 0 : 1;
-  return end_ != 0;
+// Drops the CR of every CR-LF pair in d[0..n), moving the rest down; returns the new length.
+std::size_t DosReader::fold_line_ends(unsigned char* d, std::size_t n) {
+  unsigned char* const e = d + n;
+  auto* r = static_cast<unsigned char*>(std::memchr(d, '\r', n));
+  if (r == nullptr) return n;
+  unsigned char* w = r;
+  while (r != e) {
+    if (r + 1 != e && r[1] == '\n') ++r;  // r is at a CR here
+    auto* next = static_cast<unsigned char*>(std::memchr(r + 1, '\r', static_cast<std::size_t>(e - r - 1)));
+    if (next == nullptr) next = e;
+    std::memmove(w, r, static_cast<std::size_t>(next - r));
+    w += next - r;
+    r = next;
+  }
+  return static_cast<std::size_t>(w - d);
 }
 
-int DosReader::special(unsigned char c) {
-  if (c == 0x1A) return end_input(pos_ - 1) ? buf_[pos_++] : -1;
-  // A CR: one LF when an LF follows, which may sit in the next block. At the end the CR stays
-  // a CR, and the line end owed after it comes with the next read.
-  if (pos_ == end_ && !read_block()) return '\r';
-  if (buf_[pos_] != '\n') return '\r';
-  ++pos_;
-  return '\n';
+bool DosReader::next_block(const unsigned char*& begin, const unsigned char*& end) {
+  unsigned char* const chunk = block_.get() + kMargin + 1;
+  unsigned char* start = chunk;
+  std::size_t n = 0;
+  while (!ended_ && n == 0) {
+    start = chunk;
+    const long got = read_raw(chunk, kBlock);
+    if (got <= 0) {
+      ended_ = true;
+    } else {
+      n = static_cast<std::size_t>(got);
+      if (const void* z = std::memchr(chunk, 0x1A, n)) {
+        n = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - chunk);
+        ended_ = true;
+      }
+    }
+    if (held_cr_) {
+      *--start = '\r';
+      ++n;
+      held_cr_ = false;
+    }
+    n = fold_line_ends(start, n);
+    // A CR at the end of a chunk may be the first half of a CR-LF pair.
+    if (!ended_ && n > 0 && start[n - 1] == '\r') {
+      held_cr_ = true;
+      --n;
+    }
+  }
+  // At the end a last line without its line end is closed.
+  if (ended_ && (n > 0 ? start[n - 1] : last_) != '\n') start[n++] = '\n';
+  // The margin: the characters delivered last stand before the block. Its space in front of
+  // the chunk holds the margin only, so that the chunk's bytes are never overwritten here.
+  std::memmove(start - kMargin, history_.data(), kMargin);
+  begin = start;
+  end = start + n;
+  if (n == 0) return false;
+  if (n >= kMargin) {
+    std::memcpy(history_.data(), start + n - kMargin, kMargin);
+  } else {
+    std::memmove(history_.data(), history_.data() + n, kMargin - n);
+    std::memcpy(history_.data() + kMargin - n, start, n);
+  }
+  last_ = start[n - 1];
+  return true;
 }
 
 DosWriter::DosWriter() : buf_(std::make_unique<unsigned char[]>(kBlock)) {}

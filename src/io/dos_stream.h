@@ -1,8 +1,10 @@
 // DOS text streams over the system's files: CR-LF in, Ctrl-Z as the end, LF out as CR-LF.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -12,57 +14,72 @@
 
 namespace braxo {
 
-// Reads a DOS text stream in large blocks. A CR-LF pair arrives as one LF, a lone CR as CR,
-// a Ctrl-Z byte ends the input, and once the input has ended every read reports the end again.
-// A last line without its line end (as many DOS editors leave it, often before a Ctrl-Z) reads
-// as if it had one: one LF comes before the end. An empty input stays empty.
+// Reads a DOS text stream in large blocks of characters. A CR-LF pair arrives as one LF, a
+// lone CR as CR, a Ctrl-Z byte ends the input, and once the input has ended every read reports
+// the end again. A last line without its line end (as many DOS editors leave it, often before a
+// Ctrl-Z) reads as if it had one: one LF comes before the end. An empty input stays empty.
 // A read failure ends the run with a message that names the input.
 class DosReader {
  public:
   static constexpr std::size_t kBlock = 64 * 1024;
+  // Characters of the blocks before a block that stand in front of it, so that a reader can
+  // look back from any position of a block; 0 where the input has none.
+  static constexpr std::size_t kMargin = 8;
 
   DosReader() = default;
   void attach_file(os::File f, std::string name);  // reads f; name is for messages
   // Reads a caller-owned byte range, handed out `window` bytes at a time, as a pipe may.
   void attach_memory(const void* data, std::size_t n, std::size_t window = SIZE_MAX);
 
-  // The next character: 0 to 255, or -1 at the end.
-  int get() {
-    if (pos_ == end_ && !refill()) return -1;
-    const unsigned char c = buf_[pos_++];
-    if (c != '\r' && c != 0x1A) return c;
-    return special(c);
-  }
-
-  // The bytes buffered after the read position, refilled when none are left; empty at the end.
-  // Callers take plain bytes from it with skip(); CR and Ctrl-Z must go through get().
-  std::span<const unsigned char> window() {
-    if (pos_ == end_ && !refill()) return {};
-    return {buf_ + pos_, end_ - pos_};
-  }
-  void skip(std::size_t n) { pos_ += n; }
+  // The next block of characters, never empty, in [begin, end); false at the end, with begin
+  // and end at an empty block (whose margin still holds the last characters). The block stays
+  // valid until the next call.
+  bool next_block(const unsigned char*& begin, const unsigned char*& end);
 
  private:
-  bool refill();      // the next block, or the line end owed at the end; false at the end
-  bool read_block();  // the next block of the file; false at its end
-  bool end_input(std::size_t delivered);
-  int special(unsigned char c);
+  long read_raw(unsigned char* d, std::size_t n);               // bytes of the stream as they stand
+  std::size_t fold_line_ends(unsigned char* d, std::size_t n);  // the characters of a chunk
 
-  const unsigned char* buf_ = nullptr;
-  std::size_t pos_ = 0;          // next byte of buf_ to deliver
-  std::size_t end_ = 0;          // bytes valid in buf_
-  unsigned char carry_ = 10;     // last byte of the block before buf_'s; LF also when there was none
-  os::File file_ = os::kNoFile;  // none: memory input, or the input has ended
-  const unsigned char* memory_ = nullptr;  // memory input not handed out yet
+  std::unique_ptr<unsigned char[]> block_;        // kMargin characters, a held CR, then a chunk
+  std::array<unsigned char, kMargin> history_{};  // the last characters delivered; 0 before the first
+  unsigned char last_ = '\n';                     // the last character delivered; LF also when none was
+  bool held_cr_ = false;                          // a chunk ended in CR: its LF may open the next one
+  bool ended_ = false;                            // a Ctrl-Z, the stream's end or a failure was met
+  os::File file_ = os::kNoFile;                   // none: memory input
+  const unsigned char* memory_ = nullptr;         // memory input not handed out yet
   std::size_t memory_left_ = 0;
   std::size_t window_ = SIZE_MAX;
-  std::unique_ptr<unsigned char[]> block_;
   std::string name_;
 };
 
+namespace dos_text_detail {
+inline std::uint64_t load8(const unsigned char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+// Whether any of the eight bytes of w is an LF.
+inline bool has_line_feed(std::uint64_t w) {
+  const std::uint64_t t = w ^ 0x0a0a0a0a0a0a0a0a;
+  return ((t - 0x0101010101010101) & ~t & 0x8080808080808080) != 0;
+}
+}  // namespace dos_text_detail
+
 // Copies n bytes to d (room for 2 * n) with every LF as CR-LF; returns the end of the copy.
+// Text without line feeds, nearly all of it, goes eight bytes at a time.
 inline unsigned char* copy_as_dos_text(unsigned char* d, const unsigned char* p, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
+  using namespace dos_text_detail;
+  std::size_t i = 0;
+  if (n >= 8) {
+    for (; i + 8 <= n && !has_line_feed(load8(p + i)); i += 8) std::memcpy(d + i, p + i, 8);
+    // The last bytes as the last eight, overlapping what is copied already.
+    if (i + 8 > n && !has_line_feed(load8(p + n - 8))) {
+      std::memcpy(d + n - 8, p + n - 8, 8);
+      return d + n;
+    }
+  }
+  d += i;
+  for (; i < n; ++i) {
     if (p[i] == '\n') *d++ = '\r';
     *d++ = p[i];
   }

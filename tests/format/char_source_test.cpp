@@ -33,9 +33,9 @@ TEST(CharSource, ExpandsTabsToEightColumnStops) {
 TEST(CharSource, CharacterAfterTabIsReadAtTheTabStop) {
   Bench b("ab\tc");
   for (int i = 0; i < 8; ++i) b.f.next_char();  // a, b and six spaces
-  EXPECT_EQ(b.f.input_column, 8);
+  EXPECT_EQ(b.f.input_column(), 8u);
   EXPECT_EQ(b.f.next_char(), 'c');
-  EXPECT_EQ(b.f.input_column, 9);
+  EXPECT_EQ(b.f.input_column(), 9u);
 }
 
 TEST(CharSource, PushbackComesBeforeOwedTabSpaces) {
@@ -47,23 +47,60 @@ TEST(CharSource, PushbackComesBeforeOwedTabSpaces) {
   EXPECT_EQ(b.f.next_char(), 'x');
 }
 
-TEST(CharSource, PrevNonblankSkipsSpacesAndKeepsLineFeeds) {
-  Bench b("x;  \n\n");
-  for (int i = 0; i < 4; ++i) b.f.next_char();  // x ; space space
-  EXPECT_EQ(b.f.next_char(), '\n');
-  EXPECT_EQ(b.f.prev_nonblank, ';');
-  EXPECT_EQ(b.f.next_char(), '\n');
-  EXPECT_EQ(b.f.prev_nonblank, '\n') << "after an empty line";
+// The look-backs must see across block ends: each case is read whole and one byte at a time.
+TEST(CharSource, LooksBackAcrossBlocks) {
+  struct Case {
+    std::string_view name, input;
+    int reads;  // characters read before asking
+    unsigned char nonblank, prior;
+    unsigned column;
+    long line;
+  } cases[] = {
+      {"spaces before the line end", "x;  \n", 5, ';', ' ', 0, 1},
+      {"tab before the line end", "x;\t\n", 9, ';', '\t', 0, 1},
+      {"empty line", "x;\n\n", 4, '\n', '\n', 0, 2},
+      {"nothing before", "\n", 1, 0, 0, 0, 1},
+      {"only blanks before", "  \t \n", 10, 0, ' ', 0, 1},
+      {"tabs after text", "ab\tc\td\n", 18, 'd', 'd', 0, 1},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t window : {SIZE_MAX, std::size_t{1}}) {
+      SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
+      Formatter f(parsed_defaults());
+      f.in.attach_memory(c.input.data(), c.input.size(), window);
+      for (int i = 0; i < c.reads; ++i) f.next_char();
+      ASSERT_EQ(f.src.pos[-1], '\n') << "a line end read last";
+      EXPECT_EQ(f.nonblank_before_line_end(), c.nonblank);
+      EXPECT_EQ(f.prior_input_char(), c.prior);
+      EXPECT_EQ(f.input_column(), c.column);
+      EXPECT_EQ(f.stop_line(), c.line);
+      EXPECT_EQ(f.input_line(), c.line + 1);
+    }
+  }
 }
 
-TEST(CharSource, RedeliveredCharacterLeavesPrevNonblank) {
-  Bench b("ab\n");
-  b.f.next_char();
-  b.f.next_char();
-  b.f.peek();  // the line feed, read with prev_nonblank 'b'
-  b.f.last_char = 'z';
-  EXPECT_EQ(b.f.next_char(), '\n');
-  EXPECT_EQ(b.f.prev_nonblank, 'b');
+TEST(CharSource, ColumnCountsTabsThatTheMainLoopSkipped) {
+  // The blanks after "a " are dropped unread; the tab after "b" still stops at column 16.
+  const std::string_view input = "a \t\t b\tc";
+  for (const std::size_t window : {SIZE_MAX, std::size_t{1}, std::size_t{3}}) {
+    SCOPED_TRACE(window);
+    Formatter f(parsed_defaults());
+    f.in.attach_memory(input.data(), input.size(), window);
+    f.next_char();
+    f.next_char();
+    for (;;) {
+      if (f.src.pos == f.src.end) {
+        ASSERT_TRUE(f.refill());
+      }
+      if (*f.src.pos == 'b') break;
+      ++f.src.pos;
+    }
+    EXPECT_EQ(f.input_column(), 17u);
+    EXPECT_EQ(f.next_char(), 'b');
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(f.next_char(), ' ');
+    EXPECT_EQ(f.next_char(), 'c');
+    EXPECT_EQ(f.input_column(), 25u);
+  }
 }
 
 TEST(CharSource, EndOfInputInsideARuleIsPremature) {

@@ -10,10 +10,24 @@
 namespace braxo {
 namespace {
 
+// Every block's characters in a row; each block's margin is checked against what came before.
 std::string read_all(DosReader& r, int extra_reads = 2) {
   std::string got;
-  for (int c = r.get(); c != -1; c = r.get()) got += static_cast<char>(c);
-  for (int i = 0; i < extra_reads; ++i) EXPECT_EQ(r.get(), -1) << "the end must be reported again";
+  const unsigned char* b = nullptr;
+  const unsigned char* e = nullptr;
+  const auto margin_ok = [&] {
+    std::string before(DosReader::kMargin, '\0');
+    const std::size_t n = std::min(got.size(), before.size());
+    before.replace(before.size() - n, n, got.substr(got.size() - n));
+    return std::string(reinterpret_cast<const char*>(b) - before.size(), before.size()) == before;
+  };
+  while (r.next_block(b, e)) {
+    EXPECT_NE(b, e) << "a block is never empty";
+    EXPECT_TRUE(margin_ok()) << "the margin must hold the characters before the block";
+    got.append(reinterpret_cast<const char*>(b), static_cast<std::size_t>(e - b));
+  }
+  EXPECT_TRUE(margin_ok()) << "at the end too";
+  for (int i = 0; i < extra_reads; ++i) EXPECT_FALSE(r.next_block(b, e)) << "the end must be reported again";
   return got;
 }
 
@@ -21,12 +35,16 @@ struct ReadCase {
   std::string_view name, input, expected;
 };
 
+// Each case whole, and handed out 1, 2 and 3 bytes at a time, as a pipe may: a CR-LF pair or
+// a Ctrl-Z then falls at the edge of a chunk.
 void expect_reads(std::initializer_list<ReadCase> cases) {
   for (const ReadCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    DosReader r;
-    r.attach_memory(c.input.data(), c.input.size());
-    EXPECT_EQ(read_all(r), c.expected);
+    for (const std::size_t window : {SIZE_MAX, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+      SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
+      DosReader r;
+      r.attach_memory(c.input.data(), c.input.size(), window);
+      EXPECT_EQ(read_all(r), c.expected);
+    }
   }
 }
 
@@ -35,6 +53,7 @@ TEST(DosReader, DeliversDosLineEnds) {
       {"crlf becomes lf", "a\r\nb\r\n", "a\nb\n"},
       {"lone cr stays", "a\rb\n", "a\rb\n"},
       {"cr cr lf", "a\r\r\n", "a\r\n"},
+      {"cr lf cr lf", "\r\n\r\nab\r\n", "\n\nab\n"},
       {"ctrl-z ends the input", std::string_view("a\nb\n\x1az\n", 7), "a\nb\n"},
       {"bytes above 127 and nul", std::string_view("\xff\x80\0x\n", 5), std::string_view("\xff\x80\0x\n", 5)},
   });
@@ -99,14 +118,16 @@ TEST(DosReader, ReadFailureIsFatalAndNamesTheInput) {
   ASSERT_GE(fd, 0);
   DosReader r;
   r.attach_file(fd, "LOGIN.SLT");
+  const unsigned char* b = nullptr;
+  const unsigned char* e = nullptr;
   try {
-    r.get();
+    r.next_block(b, e);
     FAIL() << "a failed read must not pass for the end of the script";
   } catch (const Fatal& f) {
     EXPECT_EQ(f.status, kExitFatal);
     EXPECT_EQ(f.message, "\nUnable to read LOGIN.SLT: Is a directory. Cannot continue!\n");
   }
-  EXPECT_EQ(r.get(), -1) << "after the failure the input has ended";
+  EXPECT_FALSE(r.next_block(b, e)) << "after the failure the input has ended";
   ::close(fd);
 }
 
