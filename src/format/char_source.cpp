@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 #include "format/formatter.h"
 #include "format/messages.h"
@@ -11,18 +9,14 @@ namespace {
 constexpr bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
 constexpr bool is_line_end(unsigned char c) { return c == '\n' || c == '\r'; }
 
-// The line feeds in [p, e), eight bytes at a time: counting them is a pass over all the input.
+// The line feeds in [p, e): a pass over all the input, in pieces of 240 bytes that a byte
+// counter holds and that compilers count many bytes at a time.
 long count_line_feeds(const unsigned char* p, const unsigned char* e) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7f;
   long n = 0;
-  for (; e - p >= 8; p += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    const std::uint64_t t = w ^ (kOnes * '\n');
-    // The top bit of each byte of `other` is set where the byte is not a line feed.
-    const std::uint64_t other = ((t & kLow7) + kLow7) | t;
-    n += static_cast<long>(((~other >> 7) & kOnes) * kOnes >> 56);
+  for (; e - p >= 240; p += 240) {
+    unsigned char piece = 0;
+    for (int i = 0; i < 240; ++i) piece = static_cast<unsigned char>(piece + (p[i] == '\n'));
+    n += piece;
   }
   for (; p != e; ++p) n += *p == '\n';
   return n;
@@ -34,6 +28,7 @@ bool Formatter::refill() {
   const unsigned char* b = s.end;
   while (b != s.begin && is_blank(b[-1])) --b;
   if (b != s.begin) s.nonblank_before = b[-1];
+  count_brace_lines();
   s.lines += count_line_feeds(s.lines_at, s.end);
   s.column = column_at(s.end);
   const bool more = in.next_block(s.begin, s.end);
@@ -83,9 +78,21 @@ long Formatter::input_line() {
 
 // After a line end, or at the end of the input (which always follows one), the run stands on
 // the line just ended.
-long Formatter::stop_line() {
-  const long line = input_line();
-  return src.pos[-1] == '\n' && line > 1 ? line - 1 : line;
+long Formatter::line_at(const unsigned char* p) {
+  src.lines += count_line_feeds(src.lines_at, p);
+  src.lines_at = p;
+  return p[-1] == '\n' && src.lines > 1 ? src.lines - 1 : src.lines;
+}
+
+// A brace's line is counted only when its block ends, or the run: most braces close sooner, and
+// counting the block's line feeds in one go is cheaper than counting them brace by brace.
+void Formatter::count_brace_lines() {
+  for (int d = 0; d < brace_depth; ++d) {
+    const auto i = static_cast<std::size_t>(d);
+    if (brace_at[i] == nullptr) continue;
+    brace_line[i] = line_at(brace_at[i]);
+    brace_at[i] = nullptr;
+  }
 }
 
 std::size_t Formatter::take_run(const ByteSet& set) {
@@ -93,13 +100,9 @@ std::size_t Formatter::take_run(const ByteSet& set) {
   const unsigned char* const p = src.pos;
   const std::size_t n =
       std::min(static_cast<std::size_t>(src.end - p), static_cast<std::size_t>(kLineCapacity - line_len));
-  unsigned char* const d = line_buf.data() + line_len;
   std::size_t k = 0;
-  // Copied while scanning: runs are mostly a few bytes, too short to pay for a memcpy call.
-  while (k < n && set[p[k]]) {
-    d[k] = p[k];
-    ++k;
-  }
+  while (k < n && set[p[k]]) ++k;
+  if (k != 0) copy_run(line_buf.data() + line_len, p, p + k);
   line_len = static_cast<std::int16_t>(line_len + static_cast<int>(k));
   src.pos += k;
   return k;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "base/fatal.h"
@@ -34,6 +35,15 @@ constexpr ByteSet bytes_except(std::string_view stops) {
   return t;
 }
 
+// Copies the run [p, q) of input characters to d: the first kSlack in one piece (the block and
+// the line buffer have room after them), the rest, if any, after it.
+inline void copy_run(unsigned char* d, const unsigned char* p, const unsigned char* q) {
+  constexpr std::size_t piece = DosReader::kSlack;
+  std::memcpy(d, p, piece);
+  if (static_cast<std::size_t>(q - p) > piece)
+    std::memcpy(d + piece, p + piece, static_cast<std::size_t>(q - p) - piece);
+}
+
 // Where the character source stands in the input block. The main loop's fast path (scan),
 // next_char and take_run read at `pos` and move it; refill() alone moves to another block and
 // sets begin, end and nonblank_before. The look-backs read them all; input_line() and
@@ -48,7 +58,7 @@ struct Source {
   const unsigned char* column_at = begin;  // a character in the block whose column is known...
   unsigned column = 0;                     // ...and that column
 
-  static constexpr std::array<unsigned char, DosReader::kMargin> kNothingRead{};
+  static constexpr std::array<unsigned char, DosReader::kMargin + DosReader::kSlack> kNothingRead{};
 };
 
 // Bytes that go straight through the default rule when the main loop reads them.
@@ -86,12 +96,15 @@ struct Formatter {
   const char* reading_inside = nullptr;  // the construct a rule reads through, for messages
 
   // Line buffer and writer.
-  std::array<unsigned char, kLineCapacity + 1> line_buf{};  // pending text of the output line
-  std::int16_t line_len = 0;                                // pending characters
-  std::int16_t out_column = 0;                              // columns already written on the output line
-  std::uint8_t last_written = 0;          // last character written on the output line; 0: none yet
-  std::int16_t at_line_start = 1;         // 1: the line's indentation has not been dealt with
-  std::int16_t continuation_pending = 0;  // 1: the next line start gets one extra indentation step
+  // The pending text of the output line, and room for a piece of input copied whole after it.
+  std::array<unsigned char, kLineCapacity + DosReader::kSlack> line_buf{};
+  std::int16_t line_len = 0;                    // pending characters
+  std::int16_t first_word_end = kLineCapacity;  // when first_word_bits holds: see first_word()
+  unsigned first_word_bits = 0;                 // the keyword bit of that word
+  std::int16_t out_column = 0;                  // columns already written on the output line
+  std::uint8_t last_written = 0;                // last character written on the output line; 0: none yet
+  std::int16_t at_line_start = 1;               // 1: the line's indentation has not been dealt with
+  std::int16_t continuation_pending = 0;        // 1: the next line start gets one extra indentation step
 
   // Nesting.
   std::int16_t indent_level = 0;  // indentation in steps
@@ -103,9 +116,10 @@ struct Formatter {
   std::array<std::int16_t, kMaxBraces> saved_if_fresh{};  // if_fresh of the enclosing block, per depth
   std::array<std::array<std::int16_t, kMaxHeldIfs>, kIfRows> if_saved_indent{};   // level at "if ("
   std::array<std::array<std::int16_t, kMaxHeldIfs>, kIfRows> if_saved_pending{};  // body levels then
-  std::array<long, kMaxBraces> brace_line{};                  // input line of each open brace, for messages
-  std::int16_t ctl_level = 0;                                 // current control level
-  std::array<std::int16_t, kMaxCtlLevels> ctl_pending{};      // open brace-less body levels, per level
+  std::array<long, kMaxBraces> brace_line{};                // input line of each open brace, for messages...
+  std::array<const unsigned char*, kMaxBraces> brace_at{};  // ...counted from here when its block ends
+  std::int16_t ctl_level = 0;                               // current control level
+  std::array<std::int16_t, kMaxCtlLevels> ctl_pending{};    // open brace-less body levels, per level
   std::array<std::int16_t, kMaxCtlLevels> ctl_brace_depth{};  // depth inside the brace that began it
 
   // Character rules.
@@ -164,7 +178,10 @@ struct Formatter {
   // The input line being read: one more than the line ends read so far.
   long input_line();
   // The input line where the run stands: the line whose text or line end was read last.
-  long stop_line();
+  long stop_line() { return line_at(src.pos); }
+  // The same when the run stood before p, at or after the counted line ends; counts up to p.
+  long line_at(const unsigned char* p);
+  void count_brace_lines();  // the lines of the open braces read in this block
 
   // Line buffer and writer.
   void append_char(int c) {
@@ -178,7 +195,17 @@ struct Formatter {
   void drop_trailing_spaces() {
     while (last_pending_is(' ')) --line_len;
   }
-  void emit_pending();
+  // Writes the pending text, after the line's indentation when the line begins with it.
+  void emit_pending() {
+    if (line_len != 0) {
+      write_pending();
+    } else if (at_line_start) {
+      // The line counts as started although nothing was written: later text on it gets no indentation.
+      at_line_start = 0;
+      continuation_pending = 0;
+    }
+  }
+  void write_pending();
   int indent_columns();
   void emit_indent();
   void end_line();
@@ -188,9 +215,20 @@ struct Formatter {
 
   // Keywords.
   // The keyword bit of the pending text's first word; rules that ask several lists take it once.
-  unsigned first_word() const { return first_word_bit(line_buf.data(), line_len); }
+  // Once the answer is settled it is kept: the pending text only loses blanks and carets at its
+  // end, and nothing changes a character of it but a last '=' or '!' turned blank, so the text
+  // up to the word's last letter stays, and the word stays while a word-end character follows it.
+  unsigned first_word() {
+    if (first_word_end < 0) return first_word_bits;
+    const auto end = static_cast<std::size_t>(first_word_end);
+    if (first_word_end < line_len && is_word_end(line_buf[end])) return first_word_bits;
+    int settled = 0;
+    first_word_bits = first_word_bit(line_buf.data(), line_len, &settled);
+    first_word_end = static_cast<std::int16_t>(settled);
+    return first_word_bits;
+  }
   // 1 when the pending text's first word is a word of the list, else 0.
-  std::int16_t match_keyword(KeywordList list) const { return in_list(first_word(), list); }
+  std::int16_t match_keyword(KeywordList list) { return in_list(first_word(), list); }
 
   // Nesting.
   void save_if_state();

@@ -23,15 +23,25 @@ constexpr int kLongest = [] {
 }();
 }  // namespace
 
-unsigned first_word_bit(const unsigned char* text, int len) {
+unsigned first_word_bit(const unsigned char* text, int len, int* settled_at) {
+  int settled = len;
+  if (settled_at == nullptr) settled_at = &settled;
+  *settled_at = len;
   int start = 0;
   while (start < len && !(text[start] >= 'a' && text[start] <= 'z') && text[start] != 0) ++start;
-  // Most words are no keyword at all: they start with another letter, or are longer.
   if (start == len) return 0;
-  if (text[start] == 0 || ((kFirstLetters >> (text[start] - 'a')) & 1u) == 0) return 0;
+  // Most words are no keyword at all: they start with another letter, or are longer.
+  if (text[start] == 0 || ((kFirstLetters >> (text[start] - 'a')) & 1u) == 0) {
+    *settled_at = -1;
+    return 0;
+  }
   int end = start;
   while (end < len && end - start <= kLongest && !kWordEnd[text[end]]) ++end;
-  if (end == start || end - start > kLongest) return 0;
+  if (end - start > kLongest) {
+    *settled_at = -1;
+    return 0;
+  }
+  if (end < len) *settled_at = end;
   return keyword_bit(
       std::string_view(reinterpret_cast<const char*>(text + start), static_cast<std::size_t>(end - start)));
 }

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstring>
 
 #include "format/formatter.h"
 #include "format/messages.h"
@@ -6,23 +7,25 @@
 namespace braxo {
 
 namespace {
-// Writes the tabs and then the spaces of an indentation at d; returns where they end.
+// Writes the tabs and then the spaces of an indentation at d, which has room for 24 bytes more
+// than they need; returns where they end.
 unsigned char* put_indentation(unsigned char* d, int tabs, int spaces) {
+  static constexpr unsigned char kTabs[8] = {'\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t'};
+  static constexpr unsigned char kSpaces[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                                ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  if (tabs <= 8 && spaces <= 16) {
+    std::memcpy(d, kTabs, 8);
+    std::memcpy(d + tabs, kSpaces, 16);
+    return d + tabs + spaces;
+  }
   for (int i = 0; i < tabs; ++i) *d++ = '\t';
   for (int i = 0; i < spaces; ++i) *d++ = ' ';
   return d;
 }
+constexpr std::size_t kIndentationSlack = 24;
 }  // namespace
 
-void Formatter::emit_pending() {
-  if (line_len == 0) {
-    // The line counts as started although nothing was written: later text on it gets no indentation.
-    if (at_line_start) {
-      at_line_start = 0;
-      continuation_pending = 0;
-    }
-    return;
-  }
+void Formatter::write_pending() {
   int tabs = 0;
   int spaces = 0;
   if (at_line_start) {
@@ -42,11 +45,12 @@ void Formatter::emit_pending() {
   const auto t = static_cast<std::size_t>(tabs);
   const auto sp = static_cast<std::size_t>(spaces);
   // One room check for the indentation and the text (2 * n: each LF may become CR-LF).
-  unsigned char* const d = put_indentation(out.reserve(t + sp + 2 * n), tabs, spaces);
+  unsigned char* const d = put_indentation(out.reserve(t + sp + 2 * n + kIndentationSlack), tabs, spaces);
   out.commit(copy_as_dos_text(d, line_buf.data(), n));
   out_column = static_cast<std::int16_t>(out_column + line_len);
   last_written = line_buf[n - 1];
   line_len = 0;
+  first_word_end = kLineCapacity;
 }
 
 // The columns of the indentation; a level below zero counts as, and becomes, zero.
@@ -63,7 +67,8 @@ void Formatter::emit_indent() {
   if (n == 0) return;
   out_column = static_cast<std::int16_t>(out_column + n);
   last_written = ' ';
-  out.commit(put_indentation(out.reserve(static_cast<std::size_t>(n / 8 + n % 8)), n / 8, n % 8));
+  out.commit(put_indentation(out.reserve(static_cast<std::size_t>(n / 8 + n % 8) + kIndentationSlack), n / 8,
+                             n % 8));
 }
 
 void Formatter::end_line() {

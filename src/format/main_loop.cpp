@@ -51,12 +51,9 @@ void Formatter::scan() {
       const std::size_t room = static_cast<std::size_t>(kLineCapacity - line_len);
       if (do_written || room == 0) break;
       const unsigned char* const limit = static_cast<std::size_t>(end - p) < room ? end : p + room;
-      unsigned char* d = line_buf.data() + line_len;
-      const unsigned char* q = p;
-      // Copied while scanning: runs are mostly a few bytes, too short to pay for a memcpy call.
-      do {
-        *d++ = *q++;
-      } while (q != limit && kPlainBytes[*q]);
+      const unsigned char* q = p + 1;
+      while (q != limit && kPlainBytes[*q]) ++q;
+      copy_run(line_buf.data() + line_len, p, q);
       last_plain = q[-1];
       cur_char = prev_dispatched = q[-1];
       line_len = static_cast<std::int16_t>(line_len + (q - p));
@@ -111,6 +108,7 @@ void Formatter::dispatch() {
 
 void Formatter::finish_run() {
   if (indent_level != 0 || paren_depth != 0 || brace_depth != 0) {
+    count_brace_lines();
     if (diag) std::fwrite(msg::kUnbalanced.data(), 1, msg::kUnbalanced.size(), diag);
     // The input has ended: the premature end follows.
     fatal(kExitFatal, std::string(msg::kPrematureEnd), unbalanced_phrase());

@@ -78,7 +78,7 @@ void Formatter::open_brace() {
   saved_if_fresh[at(brace_depth)] = if_fresh;
   if_fresh = 0;
   if_count = 0;
-  brace_line[at(brace_depth)] = stop_line();
+  brace_at[at(brace_depth)] = src.pos;
   ++brace_depth;
   // A brace that begins its line after a header that ended its line stands at the header's level.
   if (at_line_start == 1 && ctl_pending[at(ctl_level)] != 0) {

@@ -14,7 +14,7 @@ void DosReader::attach_file(os::File f, std::string name) {
 }
 
 void DosReader::attach_memory(const void* data, std::size_t n, std::size_t window) {
-  if (!block_) block_ = std::make_unique<unsigned char[]>(kMargin + 1 + kBlock);
+  if (!block_) block_ = std::make_unique<unsigned char[]>(kMargin + 1 + kBlock + kSlack);
   std::memset(block_.get(), 0, kMargin + 1);
   last_ = '\n';
   held_cr_ = false;
@@ -143,10 +143,12 @@ void DosWriter::attach_string(std::string* sink) {
 }
 
 void DosWriter::write(const unsigned char* p, std::size_t n) {
-  // In pieces that fit a block even when every byte is an LF.
+  // Through a piece with the slack that copy_as_dos_text reads past the text.
+  unsigned char piece[256 + 8];
   while (n > 0) {
-    const std::size_t take = std::min(n, kBlock / 2);
-    commit(copy_as_dos_text(reserve(2 * take), p, take));
+    const std::size_t take = std::min(n, std::size_t{256});
+    std::memcpy(piece, p, take);
+    commit(copy_as_dos_text(reserve(2 * take + 8), piece, take));
     p += take;
     n -= take;
   }

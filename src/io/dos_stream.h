@@ -25,6 +25,9 @@ class DosReader {
   // Characters of the blocks before a block that stand in front of it, so that a reader can
   // look back from any position of a block; 0 where the input has none.
   static constexpr std::size_t kMargin = 8;
+  // Bytes after a block's end that may be read (and are of no meaning), so that a reader can
+  // copy a short run of characters in one piece.
+  static constexpr std::size_t kSlack = 16;
 
   DosReader() = default;
   void attach_file(os::File f, std::string name);  // reads f; name is for messages
@@ -63,20 +66,24 @@ inline bool has_line_feed(std::uint64_t w) {
   const std::uint64_t t = w ^ 0x0a0a0a0a0a0a0a0a;
   return ((t - 0x0101010101010101) & ~t & 0x8080808080808080) != 0;
 }
+// The same for the first n (1 to 7) bytes of w, whatever the others hold.
+inline bool has_line_feed(std::uint64_t w, std::size_t n) {
+  static constexpr unsigned char kFirst[16] = {255, 255, 255, 255, 255, 255, 255, 255};
+  return has_line_feed(w | ~load8(kFirst + 8 - n));
+}
 }  // namespace dos_text_detail
 
-// Copies n bytes to d (room for 2 * n) with every LF as CR-LF; returns the end of the copy.
-// Text without line feeds, nearly all of it, goes eight bytes at a time.
+// Copies n bytes to d with every LF as CR-LF; returns the end of the copy. Text without line
+// feeds, nearly all of it, goes eight bytes at a time, so up to 7 bytes after p + n are read
+// and up to 7 after the copy are written: d needs room for 2 * n + 8.
 inline unsigned char* copy_as_dos_text(unsigned char* d, const unsigned char* p, std::size_t n) {
   using namespace dos_text_detail;
   std::size_t i = 0;
-  if (n >= 8) {
-    for (; i + 8 <= n && !has_line_feed(load8(p + i)); i += 8) std::memcpy(d + i, p + i, 8);
-    // The last bytes as the last eight, overlapping what is copied already.
-    if (i + 8 > n && !has_line_feed(load8(p + n - 8))) {
-      std::memcpy(d + n - 8, p + n - 8, 8);
-      return d + n;
-    }
+  for (; i + 8 <= n && !has_line_feed(load8(p + i)); i += 8) std::memcpy(d + i, p + i, 8);
+  if (i == n) return d + n;
+  if (i + 8 > n && !has_line_feed(load8(p + i), n - i)) {
+    std::memcpy(d + i, p + i, 8);
+    return d + n;
   }
   d += i;
   for (; i < n; ++i) {
@@ -103,7 +110,7 @@ class DosWriter {
   void attach_string(std::string* sink);
 
   // Every byte goes out one way: the writer makes room in its block, the caller fills it (LF
-  // as CR-LF: see copy_as_dos_text) and hands back where it ended.
+  // as CR-LF: see copy_as_dos_text, which needs 8 bytes more) and hands back where it ended.
   // Room for n more bytes (at most kBlock), to be filled and then handed back with commit().
   unsigned char* reserve(std::size_t n) {
     if (len_ + n > kBlock) flush();
