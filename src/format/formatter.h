@@ -90,10 +90,12 @@ struct Formatter {
   // from the read position (see the look-backs below) rather than kept in fields.
   Source src;
   std::int16_t pushback_char = -1;       // -1: slot empty
-  std::int16_t tab_fill = 0;             // spaces still owed for the last tab
   std::int16_t in_statement = 0;         // 1 while a rule runs: the end of input is premature then
   bool keep_tabs = false;                // inside a quoted literal a tab stays a tab
   const char* reading_inside = nullptr;  // the construct a rule reads through, for messages
+  // Apart from pushback_char: the main loop tests both after a rule stored one of them, and
+  // tested as one wider word they would wait for that store to finish.
+  std::int16_t tab_fill = 0;  // spaces still owed for the last tab
 
   // Line buffer and writer.
   // The pending text of the output line, and room for a piece of input copied whole after it.
@@ -222,10 +224,10 @@ struct Formatter {
     if (first_word_end < 0) return first_word_bits;
     const auto end = static_cast<std::size_t>(first_word_end);
     if (first_word_end < line_len && is_word_end(line_buf[end])) return first_word_bits;
-    int settled = 0;
-    first_word_bits = first_word_bit(line_buf.data(), line_len, &settled);
-    first_word_end = static_cast<std::int16_t>(settled);
-    return first_word_bits;
+    const FirstWord w = first_word_of(line_buf.data(), line_len);
+    first_word_bits = w.bit;
+    first_word_end = static_cast<std::int16_t>(w.settled_at);
+    return w.bit;
   }
   // 1 when the pending text's first word is a word of the list, else 0.
   std::int16_t match_keyword(KeywordList list) { return in_list(first_word(), list); }

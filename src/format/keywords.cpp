@@ -23,27 +23,18 @@ constexpr int kLongest = [] {
 }();
 }  // namespace
 
-unsigned first_word_bit(const unsigned char* text, int len, int* settled_at) {
-  int settled = len;
-  if (settled_at == nullptr) settled_at = &settled;
-  *settled_at = len;
+FirstWord first_word_of(const unsigned char* text, int len) {
   int start = 0;
   while (start < len && !(text[start] >= 'a' && text[start] <= 'z') && text[start] != 0) ++start;
-  if (start == len) return 0;
+  if (start == len) return {0, len};
   // Most words are no keyword at all: they start with another letter, or are longer.
-  if (text[start] == 0 || ((kFirstLetters >> (text[start] - 'a')) & 1u) == 0) {
-    *settled_at = -1;
-    return 0;
-  }
+  if (text[start] == 0 || ((kFirstLetters >> (text[start] - 'a')) & 1u) == 0) return {0, -1};
   int end = start;
   while (end < len && end - start <= kLongest && !kWordEnd[text[end]]) ++end;
-  if (end - start > kLongest) {
-    *settled_at = -1;
-    return 0;
-  }
-  if (end < len) *settled_at = end;
-  return keyword_bit(
-      std::string_view(reinterpret_cast<const char*>(text + start), static_cast<std::size_t>(end - start)));
+  if (end - start > kLongest) return {0, -1};
+  const std::string_view word(reinterpret_cast<const char*>(text + start),
+                              static_cast<std::size_t>(end - start));
+  return {keyword_bit(word), end};
 }
 
 }  // namespace braxo

@@ -55,10 +55,15 @@ constexpr bool is_word_end(int c) {
 // The keyword bit of the first lowercase word of text[0..len): the word starts at the first
 // lowercase letter (a NUL before it stops the scan) and runs to a word-end character or the end.
 // A list matches when it holds that word, followed by the end or a word-end character.
-// `settled_at`, when given, tells when more text can change the answer: -1 never (the first
-// word is no keyword whatever follows), the index of the word-end character after the word
-// (not while that character stays), or len (it can).
-unsigned first_word_bit(const unsigned char* text, int len, int* settled_at = nullptr);
+// `settled_at` tells when more text can change the answer: -1 never (the first word is no
+// keyword whatever follows), the index of the word-end character after the word (not while
+// that character stays), or len (it can).
+struct FirstWord {
+  unsigned bit;
+  int settled_at;
+};
+FirstWord first_word_of(const unsigned char* text, int len);
+inline unsigned first_word_bit(const unsigned char* text, int len) { return first_word_of(text, len).bit; }
 
 // 1 when the word with these keyword bits is a word of the list, else 0.
 constexpr std::int16_t in_list(unsigned word, KeywordList list) { return (word & list.bits) != 0 ? 1 : 0; }

@@ -56,5 +56,44 @@ TEST(Keywords, MatchesTheFirstLowercaseWordOnly) {
   }
 }
 
+// The formatter keeps an answer once settled; appending to the text must not change a settled one.
+TEST(Keywords, SaysWhenMoreTextCanChangeTheAnswer) {
+  struct Case {
+    std::string_view text;
+    int settled_at;
+  } cases[] = {
+      {"", 0},
+      {"  ", 2},
+      {"do", 2},
+      {"do ", 2},
+      {"do_x", 2},
+      {"dox", 3},
+      {"x", -1},
+      {"Xdo(", 3},
+      {"total", -1},
+      {"defaults", -1},
+      {"int x", 3},
+      {"intx", 4},
+      {std::string_view("\0do", 3), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto* text = reinterpret_cast<const unsigned char*>(c.text.data());
+    const int len = static_cast<int>(c.text.size());
+    const FirstWord w = first_word_of(text, len);
+    EXPECT_EQ(w.settled_at, c.settled_at);
+    if (w.settled_at == len) continue;
+    // Settled: whatever follows (within the word's end character, when there is one), the same.
+    for (const std::string_view more : {"x", " ", "do", "(", "int"}) {
+      std::string longer(c.text);
+      longer += more;
+      EXPECT_EQ(first_word_bit(reinterpret_cast<const unsigned char*>(longer.data()),
+                               static_cast<int>(longer.size())),
+                w.bit)
+          << "after " << more;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace braxo
