@@ -142,6 +142,14 @@ void DosWriter::attach_string(std::string* sink) {
   len_ = 0;
 }
 
+unsigned char* copy_lines_as_dos_text(unsigned char* d, const unsigned char* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] == '\n') *d++ = '\r';
+    *d++ = p[i];
+  }
+  return d;
+}
+
 void DosWriter::write(const unsigned char* p, std::size_t n) {
   // Through a piece with the slack that copy_as_dos_text reads past the text.
   unsigned char piece[256 + 8];

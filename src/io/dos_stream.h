@@ -73,6 +73,9 @@ inline bool has_line_feed(std::uint64_t w, std::size_t n) {
 }
 }  // namespace dos_text_detail
 
+// Copies n bytes to d with every LF as CR-LF, one byte at a time; returns the end of the copy.
+unsigned char* copy_lines_as_dos_text(unsigned char* d, const unsigned char* p, std::size_t n);
+
 // Copies n bytes to d with every LF as CR-LF; returns the end of the copy. Text without line
 // feeds, nearly all of it, goes eight bytes at a time, so up to 7 bytes after p + n are read
 // and up to 7 after the copy are written: d needs room for 2 * n + 8.
@@ -85,12 +88,7 @@ inline unsigned char* copy_as_dos_text(unsigned char* d, const unsigned char* p,
     std::memcpy(d + i, p + i, 8);
     return d + n;
   }
-  d += i;
-  for (; i < n; ++i) {
-    if (p[i] == '\n') *d++ = '\r';
-    *d++ = p[i];
-  }
-  return d;
+  return copy_lines_as_dos_text(d + i, p + i, n - i);
 }
 
 // Writes a DOS text stream in large blocks: every LF reaches the file as CR-LF.
