@@ -93,8 +93,8 @@ struct Formatter {
   std::int16_t in_statement = 0;         // 1 while a rule runs: the end of input is premature then
   bool keep_tabs = false;                // inside a quoted literal a tab stays a tab
   const char* reading_inside = nullptr;  // the construct a rule reads through, for messages
-  // Apart from pushback_char: the main loop tests both after a rule stored one of them, and
-  // tested as one wider word they would wait for that store to finish.
+  // Not next to pushback_char: the main loop tests both just after a rule set one, and the
+  // two read as one word are slower to test.
   std::int16_t tab_fill = 0;  // spaces still owed for the last tab
 
   // Line buffer and writer.
@@ -136,8 +136,8 @@ struct Formatter {
   // pending and the trailer, and flushes the output. Fatal errors leave as Fatal.
   void run();
   void scan();
-  void accept_and_dispatch();
-  void dispatch();
+  void accept_and_dispatch(std::int16_t c);  // c becomes cur_char
+  void dispatch(std::int16_t c);
   void finish_run();
   std::string unbalanced_phrase() const;
   void space_after_do();

@@ -10,25 +10,24 @@ void Formatter::run() {
   for (;;) {
     in_statement = 0;
     if (bulk_paths && pushback_char == -1 && tab_fill == 0) scan();
-    // Tested from a local: read back from the struct, the character just stored would be
-    // loaded together with its neighbour, which stalls the processor.
     const std::int16_t c = next_char();
-    cur_char = c;
     if (c == -1) {
+      cur_char = c;
       finish_run();
       return;
     }
     // A run of blanks reaches the rules as one space.
     if (c == ' ' && prev_dispatched == ' ') continue;
-    accept_and_dispatch();
+    accept_and_dispatch(c);
   }
 }
 
-void Formatter::accept_and_dispatch() {
+void Formatter::accept_and_dispatch(std::int16_t c) {
+  cur_char = c;
   in_statement = 1;
-  prev_dispatched = cur_char;
+  prev_dispatched = c;
   if (do_written) space_after_do();
-  dispatch();
+  dispatch(c);
 }
 
 // The main loop straight from the input block: runs of plain bytes are appended whole, runs
@@ -68,8 +67,7 @@ void Formatter::scan() {
     }
     if (c == '\t') break;
     src.pos = p + 1;
-    cur_char = c;
-    accept_and_dispatch();
+    accept_and_dispatch(c);
     in_statement = 0;
     if (pushback_char != -1 || tab_fill != 0) return;
     p = src.pos;
@@ -77,15 +75,15 @@ void Formatter::scan() {
   src.pos = p;
 }
 
-void Formatter::dispatch() {
+void Formatter::dispatch(std::int16_t c) {
   // The space rule, by far the most frequent, is called on its own: a jump table is harder to
   // predict than one test.
-  if (cur_char == ' ') {
+  if (c == ' ') {
     space_rule();
     return;
   }
   // clang-format off
-  switch (cur_char) {
+  switch (c) {
     case '\n': newline_rule();     break;
     case '!':  bang_rule();        break;
     case '"':  read_string();      break;
