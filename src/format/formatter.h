@@ -101,7 +101,7 @@ struct Formatter {
   // The pending text of the output line, and room for a piece of input copied whole after it.
   std::array<unsigned char, kLineCapacity + DosReader::kSlack> line_buf{};
   std::int16_t line_len = 0;                    // pending characters
-  std::int16_t first_word_end = kLineCapacity;  // when first_word_bits holds: see first_word()
+  std::int16_t first_word_end = -2;  // when first_word_bits holds: see first_word()
   unsigned first_word_bits = 0;                 // the keyword bit of that word
   std::int16_t out_column = 0;                  // columns already written on the output line
   std::uint8_t last_written = 0;                // last character written on the output line; 0: none yet
@@ -219,11 +219,12 @@ struct Formatter {
   // The keyword bit of the pending text's first word; rules that ask several lists take it once.
   // Once the answer is settled it is kept: the pending text only loses blanks and carets at its
   // end, and nothing changes a character of it but a last '=' or '!' turned blank, so the text
-  // up to the word's last letter stays, and the word stays while a word-end character follows it.
+  // up to the word's last letter stays, and the word stays while the text ends there or a
+  // word-end character follows it.
   unsigned first_word() {
-    if (first_word_end < 0) return first_word_bits;
-    const auto end = static_cast<std::size_t>(first_word_end);
-    if (first_word_end < line_len && is_word_end(line_buf[end])) return first_word_bits;
+    const int e = first_word_end;
+    if (e == -1 || (e >= 0 && (e == line_len || (e < line_len && is_word_end(line_buf[static_cast<std::size_t>(e)])))))
+      return first_word_bits;
     const FirstWord w = first_word_of(line_buf.data(), line_len);
     first_word_bits = w.bit;
     first_word_end = static_cast<std::int16_t>(w.settled_at);

@@ -26,7 +26,7 @@ constexpr int kLongest = [] {
 FirstWord first_word_of(const unsigned char* text, int len) {
   int start = 0;
   while (start < len && !(text[start] >= 'a' && text[start] <= 'z') && text[start] != 0) ++start;
-  if (start == len) return {0, len};
+  if (start == len) return {0, -2};
   // Most words are no keyword at all: they start with another letter, or are longer.
   if (text[start] == 0 || ((kFirstLetters >> (text[start] - 'a')) & 1u) == 0) return {0, -1};
   int end = start;

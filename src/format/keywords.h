@@ -55,9 +55,10 @@ constexpr bool is_word_end(int c) {
 // The keyword bit of the first lowercase word of text[0..len): the word starts at the first
 // lowercase letter (a NUL before it stops the scan) and runs to a word-end character or the end.
 // A list matches when it holds that word, followed by the end or a word-end character.
-// `settled_at` tells when more text can change the answer: -1 never (the first word is no
-// keyword whatever follows), the index of the word-end character after the word (not while
-// that character stays), or len (it can).
+// `settled_at` tells when other text can change the answer: -1 never (the first word is no
+// keyword whatever follows), -2 always (no word has begun), or else the index where the word
+// ends (len when it runs to the end): the answer stays while the text keeps its first
+// settled_at characters and ends there or goes on with a word-end character.
 struct FirstWord {
   unsigned bit;
   int settled_at;

@@ -50,7 +50,7 @@ void Formatter::write_pending() {
   out_column = static_cast<std::int16_t>(out_column + line_len);
   last_written = line_buf[n - 1];
   line_len = 0;
-  first_word_end = kLineCapacity;
+  first_word_end = -2;
 }
 
 // The columns of the indentation; a level below zero counts as, and becomes, zero.

@@ -62,8 +62,8 @@ TEST(Keywords, SaysWhenMoreTextCanChangeTheAnswer) {
     std::string_view text;
     int settled_at;
   } cases[] = {
-      {"", 0},
-      {"  ", 2},
+      {"", -2},
+      {"  ", -2},
       {"do", 2},
       {"do ", 2},
       {"do_x", 2},
@@ -82,8 +82,8 @@ TEST(Keywords, SaysWhenMoreTextCanChangeTheAnswer) {
     const int len = static_cast<int>(c.text.size());
     const FirstWord w = first_word_of(text, len);
     EXPECT_EQ(w.settled_at, c.settled_at);
-    if (w.settled_at == len) continue;
-    // Settled: whatever follows (within the word's end character, when there is one), the same.
+    if (w.settled_at == len || w.settled_at == -2) continue;
+    // Settled: whatever follows (after the word's end character, when there is one), the same.
     for (const std::string_view more : {"x", " ", "do", "(", "int"}) {
       std::string longer(c.text);
       longer += more;
