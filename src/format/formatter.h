@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "base/fatal.h"
@@ -35,15 +34,6 @@ constexpr ByteSet bytes_except(std::string_view stops) {
   return t;
 }
 
-// Copies the run [p, q) of input characters to d: the first kSlack in one piece (the block and
-// the line buffer have room after them), the rest, if any, after it.
-inline void copy_run(unsigned char* d, const unsigned char* p, const unsigned char* q) {
-  constexpr std::size_t piece = DosReader::kSlack;
-  std::memcpy(d, p, piece);
-  if (static_cast<std::size_t>(q - p) > piece)
-    std::memcpy(d + piece, p + piece, static_cast<std::size_t>(q - p) - piece);
-}
-
 // Where the character source stands in the input block. The main loop's fast path (scan),
 // next_char and take_run read at `pos` and move it; refill() alone moves to another block and
 // sets begin, end and nonblank_before. The look-backs read them all; input_line() and
@@ -58,7 +48,7 @@ struct Source {
   const unsigned char* column_at = begin;  // a character in the block whose column is known...
   unsigned column = 0;                     // ...and that column
 
-  static constexpr std::array<unsigned char, DosReader::kMargin + DosReader::kSlack> kNothingRead{};
+  static constexpr std::array<unsigned char, DosReader::kMargin> kNothingRead{};
 };
 
 // Bytes that go straight through the default rule when the main loop reads them.
@@ -90,23 +80,21 @@ struct Formatter {
   // from the read position (see the look-backs below) rather than kept in fields.
   Source src;
   std::int16_t pushback_char = -1;       // -1: slot empty
+  std::int16_t tab_fill = 0;             // spaces still owed for the last tab
   std::int16_t in_statement = 0;         // 1 while a rule runs: the end of input is premature then
   bool keep_tabs = false;                // inside a quoted literal a tab stays a tab
   const char* reading_inside = nullptr;  // the construct a rule reads through, for messages
-  // Not next to pushback_char: the main loop tests both just after a rule set one, and the
-  // two read as one word are slower to test.
-  std::int16_t tab_fill = 0;  // spaces still owed for the last tab
 
   // Line buffer and writer.
-  // The pending text of the output line, and room for a piece of input copied whole after it.
-  std::array<unsigned char, kLineCapacity + DosReader::kSlack> line_buf{};
-  std::int16_t line_len = 0;                    // pending characters
-  std::int16_t first_word_end = -2;  // when first_word_bits holds: see first_word()
-  unsigned first_word_bits = 0;                 // the keyword bit of that word
-  std::int16_t out_column = 0;                  // columns already written on the output line
-  std::uint8_t last_written = 0;                // last character written on the output line; 0: none yet
-  std::int16_t at_line_start = 1;               // 1: the line's indentation has not been dealt with
-  std::int16_t continuation_pending = 0;        // 1: the next line start gets one extra indentation step
+  // The pending text of the output line, and the 8 bytes that copy_as_dos_text may read after it.
+  std::array<unsigned char, kLineCapacity + 8> line_buf{};
+  std::int16_t line_len = 0;              // pending characters
+  std::int16_t first_word_end = -2;       // when first_word_bits holds: see first_word()
+  unsigned first_word_bits = 0;           // the keyword bit of that word
+  std::int16_t out_column = 0;            // columns already written on the output line
+  std::uint8_t last_written = 0;          // last character written on the output line; 0: none yet
+  std::int16_t at_line_start = 1;         // 1: the line's indentation has not been dealt with
+  std::int16_t continuation_pending = 0;  // 1: the next line start gets one extra indentation step
 
   // Nesting.
   std::int16_t indent_level = 0;  // indentation in steps
@@ -223,7 +211,8 @@ struct Formatter {
   // word-end character follows it.
   unsigned first_word() {
     const int e = first_word_end;
-    if (e == -1 || (e >= 0 && (e == line_len || (e < line_len && is_word_end(line_buf[static_cast<std::size_t>(e)])))))
+    if (e == -1 ||
+        (e >= 0 && (e == line_len || (e < line_len && is_word_end(line_buf[static_cast<std::size_t>(e)])))))
       return first_word_bits;
     const FirstWord w = first_word_of(line_buf.data(), line_len);
     first_word_bits = w.bit;
