@@ -196,6 +196,7 @@ struct Formatter {
     }
   }
   void write_pending();
+  void write_line_start();  // the indentation of a line that begins
   int indent_columns();
   void emit_indent();
   void end_line();

@@ -26,31 +26,30 @@ constexpr std::size_t kIndentationSlack = 24;
 }  // namespace
 
 void Formatter::write_pending() {
-  int tabs = 0;
-  int spaces = 0;
-  if (at_line_start) {
-    at_line_start = 0;
-    const int n = indent_columns();
-    tabs = n / 8;
-    spaces = n % 8;
-    // A continuation line gets one more step, as spaces after the indentation.
-    if (continuation_pending) {
-      continuation_pending = 0;
-      if (indent_level > 0) spaces += settings.indent_size;
-    }
-    out_column = static_cast<std::int16_t>(out_column + 8 * tabs + spaces);
-  }
-  // Written by length, not as a terminated string, so NUL bytes pass through.
+  if (at_line_start) write_line_start();
   const auto n = static_cast<std::size_t>(line_len);
-  const auto t = static_cast<std::size_t>(tabs);
-  const auto sp = static_cast<std::size_t>(spaces);
-  // One room check for the indentation and the text (2 * n: each LF may become CR-LF).
-  unsigned char* const d = put_indentation(out.reserve(t + sp + 2 * n + kIndentationSlack), tabs, spaces);
-  out.commit(copy_as_dos_text(d, line_buf.data(), n));
+  // Written by length, not as a terminated string, so NUL bytes pass through (2 * n: each LF
+  // may become CR-LF).
+  out.commit(copy_as_dos_text(out.reserve(2 * n + 8), line_buf.data(), n));
   out_column = static_cast<std::int16_t>(out_column + line_len);
   last_written = line_buf[n - 1];
   line_len = 0;
   first_word_end = -2;
+}
+
+void Formatter::write_line_start() {
+  at_line_start = 0;
+  const int n = indent_columns();
+  const int tabs = n / 8;
+  int spaces = n % 8;
+  // A continuation line gets one more step, as spaces after the indentation.
+  if (continuation_pending) {
+    continuation_pending = 0;
+    if (indent_level > 0) spaces += settings.indent_size;
+  }
+  out_column = static_cast<std::int16_t>(out_column + 8 * tabs + spaces);
+  const auto room = static_cast<std::size_t>(tabs + spaces) + kIndentationSlack;
+  out.commit(put_indentation(out.reserve(room), tabs, spaces));
 }
 
 // The columns of the indentation; a level below zero counts as, and becomes, zero.
