@@ -29,7 +29,8 @@ test::Formatted format_in_windows(const std::string& input, const Settings& s, s
     f.run();
   } catch (const Fatal& fatal) {
     r.status = fatal.status;
-    r.message = fatal.message;
+    // The phrase and the line where the run stopped too: they count lines across blocks.
+    r.message = fatal.message + " | " + fatal.phrase + " | line " + std::to_string(f.stop_line());
   }
   f.out.flush_quietly();
   r.out = sink;
