@@ -100,13 +100,9 @@ std::size_t Formatter::take_run(const ByteSet& set) {
   const unsigned char* const p = src.pos;
   const std::size_t n =
       std::min(static_cast<std::size_t>(src.end - p), static_cast<std::size_t>(kLineCapacity - line_len));
-  unsigned char* const d = line_buf.data() + line_len;
   std::size_t k = 0;
-  // Copied while scanning: runs are mostly a few bytes, too short to pay for a memcpy call.
-  while (k < n && set[p[k]]) {
-    d[k] = p[k];
-    ++k;
-  }
+  while (k < n && set[p[k]]) ++k;
+  if (k != 0) copy_run(line_buf.data() + line_len, p, p + k);
   line_len = static_cast<std::int16_t>(line_len + static_cast<int>(k));
   src.pos += k;
   return k;

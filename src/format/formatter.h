@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "base/fatal.h"
@@ -32,6 +33,15 @@ constexpr ByteSet bytes_except(std::string_view stops) {
   for (const char c : std::string_view("\t\n")) t[static_cast<unsigned char>(c)] = false;
   for (const char c : stops) t[static_cast<unsigned char>(c)] = false;
   return t;
+}
+
+// Copies the run [p, q) of input characters to d: the first kSlack in one piece (the block and
+// the line buffer have room after them), the rest, if any, after it.
+inline void copy_run(unsigned char* d, const unsigned char* p, const unsigned char* q) {
+  constexpr std::size_t piece = DosReader::kSlack;
+  std::memcpy(d, p, piece);
+  if (static_cast<std::size_t>(q - p) > piece)
+    std::memcpy(d + piece, p + piece, static_cast<std::size_t>(q - p) - piece);
 }
 
 // Where the character source stands in the input block. The main loop's fast path (scan),
@@ -86,8 +96,9 @@ struct Formatter {
   const char* reading_inside = nullptr;  // the construct a rule reads through, for messages
 
   // Line buffer and writer.
-  // The pending text of the output line, and the 8 bytes that copy_as_dos_text may read after it.
-  std::array<unsigned char, kLineCapacity + 8> line_buf{};
+  // The pending text of the output line, and room after it for a piece of input copied whole
+  // (which also covers the 8 bytes that copy_as_dos_text may read past the text).
+  std::array<unsigned char, kLineCapacity + DosReader::kSlack> line_buf{};
   std::int16_t line_len = 0;              // pending characters
   std::int16_t first_word_end = -2;       // when first_word_bits holds: see first_word()
   unsigned first_word_bits = 0;           // the keyword bit of that word

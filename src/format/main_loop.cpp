@@ -31,7 +31,8 @@ void Formatter::accept_and_dispatch(std::int16_t c) {
 }
 
 // The main loop straight from the input block: runs of plain bytes are appended whole, runs
-// of blanks that the loop would drop are skipped, and every other byte is dispatched at once.
+// of blanks that the loop would drop are skipped, a blank that the space rule would only
+// append is appended, and every other byte is dispatched at once.
 // Returns when the next byte needs next_char (a tab that is not dropped, a full line, text
 // after "do", the end of the input) or a rule left a character or tab spaces owed. The state
 // afterwards is exactly what passing the bytes one at a time through next_char and their rules
@@ -50,12 +51,9 @@ void Formatter::scan() {
       const std::size_t room = static_cast<std::size_t>(kLineCapacity - line_len);
       if (do_written || room == 0) break;
       const unsigned char* const limit = static_cast<std::size_t>(end - p) < room ? end : p + room;
-      unsigned char* d = line_buf.data() + line_len;
-      const unsigned char* q = p;
-      // Copied while scanning: runs are mostly a few bytes, too short to pay for a memcpy call.
-      do {
-        *d++ = *q++;
-      } while (q != limit && kPlainBytes[*q]);
+      const unsigned char* q = p + 1;
+      while (q != limit && kPlainBytes[*q]) ++q;
+      copy_run(line_buf.data() + line_len, p, q);
       last_plain = q[-1];
       cur_char = prev_dispatched = q[-1];
       line_len = static_cast<std::int16_t>(line_len + (q - p));
@@ -66,6 +64,14 @@ void Formatter::scan() {
       do {
         ++p;
       } while (p != end && (*p == ' ' || *p == '\t'));
+      continue;
+    }
+    // After a first word that is no keyword the space rule only appends the space (a tab's
+    // spaces after it would be dropped).
+    if ((c == ' ' || c == '\t') && !do_written && line_len < kLineCapacity && first_word() == 0) {
+      if (at_line_start == 0 || line_len > 0) append_char(' ');
+      cur_char = prev_dispatched = ' ';
+      ++p;
       continue;
     }
     if (c == '\t') break;

@@ -25,6 +25,9 @@ class DosReader {
   // Characters of the blocks before a block that stand in front of it, so that a reader can
   // look back from any position of a block; 0 where the input has none.
   static constexpr std::size_t kMargin = 8;
+  // Bytes after a block's end that may be read (and are of no meaning), so that a reader can
+  // copy a short run of characters in one piece.
+  static constexpr std::size_t kSlack = 16;
 
   DosReader() = default;
   void attach_file(os::File f, std::string name);  // reads f; name is for messages
