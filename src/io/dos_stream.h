@@ -43,7 +43,7 @@ class DosReader {
   long read_raw(unsigned char* d, std::size_t n);               // bytes of the stream as they stand
   std::size_t fold_line_ends(unsigned char* d, std::size_t n);  // the characters of a chunk
 
-  std::unique_ptr<unsigned char[]> block_;        // kMargin characters, a held CR, then a chunk
+  std::unique_ptr<unsigned char[]> block_;        // kMargin characters, a held CR, a chunk, kSlack
   std::array<unsigned char, kMargin> history_{};  // the last characters delivered; 0 before the first
   unsigned char last_ = '\n';                     // the last character delivered; LF also when none was
   bool held_cr_ = false;                          // a chunk ended in CR: its LF may open the next one
