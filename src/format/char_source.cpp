@@ -6,7 +6,6 @@
 namespace braxo {
 
 namespace {
-constexpr bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
 constexpr bool is_line_end(unsigned char c) { return c == '\n' || c == '\r'; }
 
 // The line feeds in [p, e): a pass over all the input, in pieces of 240 bytes that a byte

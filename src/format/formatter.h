@@ -22,6 +22,8 @@ constexpr int kIfRows = 20;         // rows of the if-state stack
 constexpr int kMaxCtlLevels = 10;   // control levels
 
 constexpr bool is_ascii_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// A blank of the input: the main loop drops one after another, a tab counting as one.
+constexpr bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
 
 using ByteSet = std::array<bool, 256>;
 

@@ -60,15 +60,15 @@ void Formatter::scan() {
       p = q;
       continue;
     }
-    if ((c == ' ' || c == '\t') && prev_dispatched == ' ') {
+    if (is_blank(c) && prev_dispatched == ' ') {
       do {
         ++p;
-      } while (p != end && (*p == ' ' || *p == '\t'));
+      } while (p != end && is_blank(*p));
       continue;
     }
     // After a first word that is no keyword the space rule only appends the space (a tab's
     // spaces after it would be dropped).
-    if ((c == ' ' || c == '\t') && !do_written && line_len < kLineCapacity && first_word() == 0) {
+    if (is_blank(c) && !do_written && line_len < kLineCapacity && first_word() == 0) {
       if (at_line_start == 0 || line_len > 0) append_char(' ');
       cur_char = prev_dispatched = ' ';
       ++p;
