@@ -97,10 +97,9 @@ void Formatter::count_brace_lines() {
 std::size_t Formatter::take_run(const ByteSet& set) {
   if (!bulk_paths) return 0;
   const unsigned char* const p = src.pos;
-  const std::size_t n =
-      std::min(static_cast<std::size_t>(src.end - p), static_cast<std::size_t>(kLineCapacity - line_len));
   std::size_t k = 0;
-  while (k < n && set[p[k]]) ++k;
+  while (set[p[k]]) ++k;  // the LF after the block stops it
+  k = std::min(k, static_cast<std::size_t>(kLineCapacity - line_len));
   if (k != 0) copy_run(line_buf.data() + line_len, p, p + k);
   line_len = static_cast<std::int16_t>(line_len + static_cast<int>(k));
   src.pos += k;

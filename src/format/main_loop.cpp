@@ -50,9 +50,9 @@ void Formatter::scan() {
     if (kPlainBytes[c]) {
       const std::size_t room = static_cast<std::size_t>(kLineCapacity - line_len);
       if (do_written || room == 0) break;
-      const unsigned char* const limit = static_cast<std::size_t>(end - p) < room ? end : p + room;
       const unsigned char* q = p + 1;
-      while (q != limit && kPlainBytes[*q]) ++q;
+      while (kPlainBytes[*q]) ++q;  // the LF after the block stops it
+      if (static_cast<std::size_t>(q - p) > room) q = p + room;
       copy_run(line_buf.data() + line_len, p, q);
       last_plain = q[-1];
       cur_char = prev_dispatched = q[-1];

@@ -111,6 +111,7 @@ bool DosReader::next_block(const unsigned char*& begin, const unsigned char*& en
   std::memmove(start - kMargin, history_.data(), kMargin);
   begin = start;
   end = start + n;
+  start[n] = '\n';
   if (n == 0) return false;
   if (n >= kMargin) {
     std::memcpy(history_.data(), start + n - kMargin, kMargin);

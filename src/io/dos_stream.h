@@ -25,8 +25,9 @@ class DosReader {
   // Characters of the blocks before a block that stand in front of it, so that a reader can
   // look back from any position of a block; 0 where the input has none.
   static constexpr std::size_t kMargin = 8;
-  // Bytes after a block's end that may be read (and are of no meaning), so that a reader can
-  // copy a short run of characters in one piece.
+  // Bytes after a block's end that may be read, so that a reader can copy a short run of
+  // characters in one piece. The first is an LF, so that a search for characters that are no
+  // line end stops at the block's end by itself; the others are of no meaning.
   static constexpr std::size_t kSlack = 16;
 
   DosReader() = default;
