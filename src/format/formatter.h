@@ -99,9 +99,10 @@ struct Formatter {
 
   // Line buffer and writer.
   // The pending text of the output line, and room after it for a piece of input copied whole
-  // (which also covers the 8 bytes that copy_as_dos_text may read past the text).
+  // (which also lets the text be copied out in whole pieces).
   std::array<unsigned char, kLineCapacity + DosReader::kSlack> line_buf{};
   std::int16_t line_len = 0;              // pending characters
+  bool line_has_lf = false;               // an LF was appended: it goes out as CR-LF
   std::int16_t first_word_end = -2;       // when first_word_bits holds: see first_word()
   unsigned first_word_bits = 0;           // the keyword bit of that word
   std::int16_t out_column = 0;            // columns already written on the output line
@@ -189,6 +190,7 @@ struct Formatter {
   // Line buffer and writer.
   void append_char(int c) {
     if (line_len >= kLineCapacity) buffer_overrun();
+    if (c == '\n') line_has_lf = true;
     line_buf[static_cast<std::size_t>(line_len)] = static_cast<unsigned char>(c);
     ++line_len;
   }
@@ -209,7 +211,9 @@ struct Formatter {
     }
   }
   void write_pending();
-  void write_line_start();  // the indentation of a line that begins
+  // The indentation of a line that begins: apart from write_pending, which is done mostly in
+  // the middle of a line.
+  [[gnu::noinline]] void write_line_start();
   int indent_columns();
   void emit_indent();
   void end_line();

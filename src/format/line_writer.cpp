@@ -30,7 +30,14 @@ void Formatter::write_pending() {
   const auto n = static_cast<std::size_t>(line_len);
   // Written by length, not as a terminated string, so NUL bytes pass through (2 * n: each LF
   // may become CR-LF).
-  out.commit(copy_as_dos_text(out.reserve(2 * n + 8), line_buf.data(), n));
+  unsigned char* d = out.reserve(2 * n + DosReader::kSlack);
+  if (line_has_lf) {
+    line_has_lf = false;
+    out.commit(copy_lines_as_dos_text(d, line_buf.data(), n));
+  } else {
+    copy_run(d, line_buf.data(), line_buf.data() + n);
+    out.commit(d + n);
+  }
   out_column = static_cast<std::int16_t>(out_column + line_len);
   last_written = line_buf[n - 1];
   line_len = 0;
@@ -39,9 +46,9 @@ void Formatter::write_pending() {
 
 void Formatter::write_line_start() {
   at_line_start = 0;
-  const int n = indent_columns();
-  const int tabs = n / 8;
-  int spaces = n % 8;
+  const auto n = static_cast<unsigned>(indent_columns());
+  const int tabs = static_cast<int>(n / 8);
+  auto spaces = static_cast<int>(n % 8);
   // A continuation line gets one more step, as spaces after the indentation.
   if (continuation_pending) {
     continuation_pending = 0;
