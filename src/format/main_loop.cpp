@@ -39,38 +39,45 @@ void Formatter::accept_and_dispatch(std::int16_t c) {
 // leaves.
 void Formatter::scan() {
   const unsigned char* p = src.pos;
+  // The pending length and the last character dispatched, as the fields hold them; read back
+  // after every rule.
+  auto len = static_cast<std::size_t>(line_len);
+  std::int16_t prev = prev_dispatched;
   for (;;) {
     if (p == src.end) {
       src.pos = p;
       if (!refill()) return;
       p = src.pos;
     }
-    const unsigned char* const end = src.end;
     const unsigned char c = *p;
     if (kPlainBytes[c]) {
-      const std::size_t room = static_cast<std::size_t>(kLineCapacity - line_len);
+      const std::size_t room = kLineCapacity - len;
       if (do_written || room == 0) break;
       const unsigned char* q = p + 1;
       while (kPlainBytes[*q]) ++q;  // the LF after the block stops it
       if (static_cast<std::size_t>(q - p) > room) q = p + room;
-      copy_run(line_buf.data() + line_len, p, q);
+      copy_run(line_buf.data() + len, p, q);
+      len += static_cast<std::size_t>(q - p);
+      line_len = static_cast<std::int16_t>(len);
       last_plain = q[-1];
-      cur_char = prev_dispatched = q[-1];
-      line_len = static_cast<std::int16_t>(line_len + (q - p));
+      cur_char = prev_dispatched = prev = q[-1];
       p = q;
       continue;
     }
-    if (is_blank(c) && prev_dispatched == ' ') {
+    if (is_blank(c) && prev == ' ') {
       do {
         ++p;
-      } while (p != end && is_blank(*p));
+      } while (is_blank(*p));  // the LF after the block stops it
       continue;
     }
     // After a first word that is no keyword the space rule only appends the space (a tab's
     // spaces after it would be dropped).
-    if (is_blank(c) && !do_written && line_len < kLineCapacity && first_word() == 0) {
-      if (at_line_start == 0 || line_len > 0) append_char(' ');
-      cur_char = prev_dispatched = ' ';
+    if (is_blank(c) && !do_written && len < kLineCapacity && first_word() == 0) {
+      if (at_line_start == 0 || len > 0) {
+        line_buf[len++] = ' ';
+        line_len = static_cast<std::int16_t>(len);
+      }
+      cur_char = prev_dispatched = prev = ' ';
       ++p;
       continue;
     }
@@ -80,6 +87,8 @@ void Formatter::scan() {
     in_statement = 0;
     if (pushback_char != -1 || tab_fill != 0) return;
     p = src.pos;
+    len = static_cast<std::size_t>(line_len);
+    prev = prev_dispatched;
   }
   src.pos = p;
 }
