@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace braxo {
 namespace {
 
 int match(std::string_view text, KeywordList list) {
-  return in_list(
-      first_word_bit(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size())),
-      list);
+  const std::string s(text);  // its NUL follows the text
+  return in_list(first_word_bit(reinterpret_cast<const unsigned char*>(s.data()), static_cast<int>(s.size())),
+                 list);
 }
 
 TEST(Keywords, MatchesTheFirstLowercaseWordOnly) {
