@@ -70,9 +70,9 @@ void Formatter::scan() {
       } while (is_blank(*p));  // the LF after the block stops it
       continue;
     }
-    // After a first word that is no keyword the space rule only appends the space (a tab's
-    // spaces after it would be dropped).
-    if (is_blank(c) && !do_written && len < kLineCapacity && first_word() == 0) {
+    // After a first word that is no keyword, or before any text, the space rule only appends
+    // the space (a tab's spaces after it would be dropped).
+    if (is_blank(c) && !do_written && len < kLineCapacity && (len == 0 || first_word() == 0)) {
       if (at_line_start == 0 || len > 0) {
         line_buf[len++] = ' ';
         line_len = static_cast<std::int16_t>(len);
