@@ -26,11 +26,11 @@ constexpr std::size_t kIndentationSlack = 24;
 }  // namespace
 
 void Formatter::write_pending() {
-  if (at_line_start) write_line_start();
   const auto n = static_cast<std::size_t>(line_len);
   // Written by length, not as a terminated string, so NUL bytes pass through (2 * n: each LF
   // may become CR-LF).
-  unsigned char* d = out.reserve(2 * n + DosReader::kSlack);
+  const std::size_t room = 2 * n + DosReader::kSlack;
+  unsigned char* d = at_line_start ? write_line_start(room) : out.reserve(room);
   if (line_has_lf) {
     line_has_lf = false;
     out.commit(copy_lines_as_dos_text(d, line_buf.data(), n));
@@ -44,19 +44,19 @@ void Formatter::write_pending() {
   first_word_end = -2;
 }
 
-void Formatter::write_line_start() {
+unsigned char* Formatter::write_line_start(std::size_t room) {
   at_line_start = 0;
   const auto n = static_cast<unsigned>(indent_columns());
-  const int tabs = static_cast<int>(n / 8);
-  auto spaces = static_cast<int>(n % 8);
+  const unsigned tabs = n / 8;
+  unsigned spaces = n % 8;
   // A continuation line gets one more step, as spaces after the indentation.
   if (continuation_pending) {
     continuation_pending = 0;
-    if (indent_level > 0) spaces += settings.indent_size;
+    if (indent_level > 0) spaces += static_cast<unsigned>(settings.indent_size);
   }
   out_column = static_cast<std::int16_t>(out_column + 8 * tabs + spaces);
-  const auto room = static_cast<std::size_t>(tabs + spaces) + kIndentationSlack;
-  out.commit(put_indentation(out.reserve(room), tabs, spaces));
+  unsigned char* d = out.reserve(tabs + spaces + kIndentationSlack + room);
+  return put_indentation(d, static_cast<int>(tabs), static_cast<int>(spaces));
 }
 
 // The columns of the indentation; a level below zero counts as, and becomes, zero.
