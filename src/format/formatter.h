@@ -232,7 +232,6 @@ struct Formatter {
     if (e == -1 ||
         (e >= 0 && (e == line_len || (e < line_len && is_word_end(line_buf[static_cast<std::size_t>(e)])))))
       return first_word_bits;
-    line_buf[static_cast<std::size_t>(line_len)] = 0;  // no text stands there yet
     const FirstWord w = first_word_of(line_buf.data(), line_len);
     first_word_bits = w.bit;
     first_word_end = static_cast<std::int16_t>(w.settled_at);

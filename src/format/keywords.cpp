@@ -25,12 +25,12 @@ constexpr int kLongest = [] {
 
 FirstWord first_word_of(const unsigned char* text, int len) {
   int start = 0;
-  while (!(text[start] >= 'a' && text[start] <= 'z') && text[start] != 0) ++start;  // the NUL at len stops it
+  while (start < len && !(text[start] >= 'a' && text[start] <= 'z') && text[start] != 0) ++start;
   if (start == len) return {0, -2};
   // Most words are no keyword at all: they start with another letter, or are longer.
   if (text[start] == 0 || ((kFirstLetters >> (text[start] - 'a')) & 1u) == 0) return {0, -1};
   int end = start;
-  while (!kWordEnd[text[end]]) ++end;  // so does it here
+  while (end < len && end - start <= kLongest && !kWordEnd[text[end]]) ++end;
   if (end - start > kLongest) return {0, -1};
   const std::string_view word(reinterpret_cast<const char*>(text + start),
                               static_cast<std::size_t>(end - start));

@@ -52,8 +52,7 @@ constexpr bool is_word_end(int c) {
   return c < 128 && !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
 }
 
-// The keyword bit of the first lowercase word of text[0..len), which text[len] == 0 must
-// follow: the word starts at the first
+// The keyword bit of the first lowercase word of text[0..len): the word starts at the first
 // lowercase letter (a NUL before it stops the scan) and runs to a word-end character or the end.
 // A list matches when it holds that word, followed by the end or a word-end character.
 // `settled_at` tells when other text can change the answer: -1 never (the first word is no

@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 namespace braxo {
 namespace {
 
 int match(std::string_view text, KeywordList list) {
-  const std::string s(text);  // its NUL follows the text
-  return in_list(first_word_bit(reinterpret_cast<const unsigned char*>(s.data()), static_cast<int>(s.size())),
-                 list);
+  return in_list(
+      first_word_bit(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size())),
+      list);
 }
 
 TEST(Keywords, MatchesTheFirstLowercaseWordOnly) {
