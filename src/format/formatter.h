@@ -212,8 +212,8 @@ struct Formatter {
   }
   void write_pending();
   // Writes the indentation of a line that begins and returns where its text goes, with room
-  // bytes kept there; apart from write_pending, which is done mostly in the middle of a line.
-  [[gnu::noinline]] unsigned char* write_line_start(std::size_t room);
+  // bytes kept there.
+  unsigned char* write_line_start(std::size_t room);
   int indent_columns();
   void emit_indent();
   void end_line();

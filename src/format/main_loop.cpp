@@ -39,10 +39,6 @@ void Formatter::accept_and_dispatch(std::int16_t c) {
 // leaves.
 void Formatter::scan() {
   const unsigned char* p = src.pos;
-  // The pending length and the last character dispatched, as the fields hold them; read back
-  // after every rule.
-  auto len = static_cast<std::size_t>(line_len);
-  std::int16_t prev = prev_dispatched;
   for (;;) {
     if (p == src.end) {
       src.pos = p;
@@ -51,20 +47,19 @@ void Formatter::scan() {
     }
     const unsigned char c = *p;
     if (kPlainBytes[c]) {
-      const std::size_t room = kLineCapacity - len;
+      const std::size_t room = static_cast<std::size_t>(kLineCapacity - line_len);
       if (do_written || room == 0) break;
       const unsigned char* q = p + 1;
       while (kPlainBytes[*q]) ++q;  // the LF after the block stops it
       if (static_cast<std::size_t>(q - p) > room) q = p + room;
-      copy_run(line_buf.data() + len, p, q);
-      len += static_cast<std::size_t>(q - p);
-      line_len = static_cast<std::int16_t>(len);
+      copy_run(line_buf.data() + line_len, p, q);
       last_plain = q[-1];
-      cur_char = prev_dispatched = prev = q[-1];
+      cur_char = prev_dispatched = q[-1];
+      line_len = static_cast<std::int16_t>(line_len + (q - p));
       p = q;
       continue;
     }
-    if (is_blank(c) && prev == ' ') {
+    if (is_blank(c) && prev_dispatched == ' ') {
       do {
         ++p;
       } while (is_blank(*p));  // the LF after the block stops it
@@ -72,12 +67,9 @@ void Formatter::scan() {
     }
     // After a first word that is no keyword, or before any text, the space rule only appends
     // the space (a tab's spaces after it would be dropped).
-    if (is_blank(c) && !do_written && len < kLineCapacity && (len == 0 || first_word() == 0)) {
-      if (at_line_start == 0 || len > 0) {
-        line_buf[len++] = ' ';
-        line_len = static_cast<std::int16_t>(len);
-      }
-      cur_char = prev_dispatched = prev = ' ';
+    if (is_blank(c) && !do_written && line_len < kLineCapacity && (line_len == 0 || first_word() == 0)) {
+      if (at_line_start == 0 || line_len > 0) append_char(' ');
+      cur_char = prev_dispatched = ' ';
       ++p;
       continue;
     }
@@ -87,8 +79,6 @@ void Formatter::scan() {
     in_statement = 0;
     if (pushback_char != -1 || tab_fill != 0) return;
     p = src.pos;
-    len = static_cast<std::size_t>(line_len);
-    prev = prev_dispatched;
   }
   src.pos = p;
 }
