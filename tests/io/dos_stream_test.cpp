@@ -10,7 +10,8 @@
 namespace braxo {
 namespace {
 
-// Every block's characters in a row; each block's margin is checked against what came before.
+// Every block's characters in a row; each block's margin is checked against what came before,
+// and the LF after it.
 std::string read_all(DosReader& r, int extra_reads = 2) {
   std::string got;
   const unsigned char* b = nullptr;
@@ -24,6 +25,7 @@ std::string read_all(DosReader& r, int extra_reads = 2) {
   while (r.next_block(b, e)) {
     EXPECT_NE(b, e) << "a block is never empty";
     EXPECT_TRUE(margin_ok()) << "the margin must hold the characters before the block";
+    EXPECT_EQ(*e, '\n') << "an LF stands after every block, so that a scan stops there";
     got.append(reinterpret_cast<const char*>(b), static_cast<std::size_t>(e - b));
   }
   EXPECT_TRUE(margin_ok()) << "at the end too";
