@@ -33,7 +33,7 @@ void Formatter::write_pending() {
   unsigned char* d = at_line_start ? write_line_start(room) : out.reserve(room);
   if (line_has_lf) {
     line_has_lf = false;
-    out.commit(copy_lines_as_dos_text(d, line_buf.data(), n));
+    out.commit(copy_as_dos_text(d, line_buf.data(), n));
   } else {
     copy_run(d, line_buf.data(), line_buf.data() + n);
     out.commit(d + n);

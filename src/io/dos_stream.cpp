@@ -143,7 +143,7 @@ void DosWriter::attach_string(std::string* sink) {
   len_ = 0;
 }
 
-unsigned char* copy_lines_as_dos_text(unsigned char* d, const unsigned char* p, std::size_t n) {
+unsigned char* copy_as_dos_text(unsigned char* d, const unsigned char* p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     if (p[i] == '\n') *d++ = '\r';
     *d++ = p[i];
@@ -152,12 +152,9 @@ unsigned char* copy_lines_as_dos_text(unsigned char* d, const unsigned char* p, 
 }
 
 void DosWriter::write(const unsigned char* p, std::size_t n) {
-  // Through a piece with the slack that copy_as_dos_text reads past the text.
-  unsigned char piece[256 + 8];
   while (n > 0) {
-    const std::size_t take = std::min(n, std::size_t{256});
-    std::memcpy(piece, p, take);
-    commit(copy_as_dos_text(reserve(2 * take + 8), piece, take));
+    const std::size_t take = std::min(n, kBlock / 2);
+    commit(copy_as_dos_text(reserve(2 * take), p, take));
     p += take;
     n -= take;
   }

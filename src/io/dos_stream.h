@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -56,41 +55,9 @@ class DosReader {
   std::string name_;
 };
 
-namespace dos_text_detail {
-inline std::uint64_t load8(const unsigned char* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, 8);
-  return w;
-}
-// Whether any of the eight bytes of w is an LF.
-inline bool has_line_feed(std::uint64_t w) {
-  const std::uint64_t t = w ^ 0x0a0a0a0a0a0a0a0a;
-  return ((t - 0x0101010101010101) & ~t & 0x8080808080808080) != 0;
-}
-// The same for the first n (1 to 7) bytes of w, whatever the others hold.
-inline bool has_line_feed(std::uint64_t w, std::size_t n) {
-  static constexpr unsigned char kFirst[16] = {255, 255, 255, 255, 255, 255, 255, 255};
-  return has_line_feed(w | ~load8(kFirst + 8 - n));
-}
-}  // namespace dos_text_detail
-
-// Copies n bytes to d with every LF as CR-LF, one byte at a time; returns the end of the copy.
-unsigned char* copy_lines_as_dos_text(unsigned char* d, const unsigned char* p, std::size_t n);
-
-// Copies n bytes to d with every LF as CR-LF; returns the end of the copy. Text without line
-// feeds, nearly all of it, goes eight bytes at a time, so up to 7 bytes after p + n are read
-// and up to 7 after the copy are written: d needs room for 2 * n + 8.
-inline unsigned char* copy_as_dos_text(unsigned char* d, const unsigned char* p, std::size_t n) {
-  using namespace dos_text_detail;
-  std::size_t i = 0;
-  for (; i + 8 <= n && !has_line_feed(load8(p + i)); i += 8) std::memcpy(d + i, p + i, 8);
-  if (i == n) return d + n;
-  if (i + 8 > n && !has_line_feed(load8(p + i), n - i)) {
-    std::memcpy(d + i, p + i, 8);
-    return d + n;
-  }
-  return copy_lines_as_dos_text(d + i, p + i, n - i);
-}
+// Copies n bytes to d with every LF as CR-LF (d needs room for 2 * n); returns the end of the
+// copy.
+unsigned char* copy_as_dos_text(unsigned char* d, const unsigned char* p, std::size_t n);
 
 // Writes a DOS text stream in large blocks: every LF reaches the file as CR-LF.
 // Output goes to a file descriptor or, for tests, to a string. A failed write ends the run
@@ -109,7 +76,7 @@ class DosWriter {
   void attach_string(std::string* sink);
 
   // Every byte goes out one way: the writer makes room in its block, the caller fills it (LF
-  // as CR-LF: see copy_as_dos_text, which needs 8 bytes more) and hands back where it ended.
+  // as CR-LF: see copy_as_dos_text) and hands back where it ended.
   // Room for n more bytes (at most kBlock), to be filled and then handed back with commit().
   unsigned char* reserve(std::size_t n) {
     if (len_ + n > kBlock) flush();
