@@ -60,7 +60,13 @@ struct Source {
   const unsigned char* column_at = begin;  // a character in the block whose column is known...
   unsigned column = 0;                     // ...and that column
 
-  static constexpr std::array<unsigned char, DosReader::kMargin> kNothingRead{};
+  // Before the first block: an empty one, with its margin before it and the LF after it that
+  // every block has.
+  static constexpr std::array<unsigned char, DosReader::kMargin + 1> kNothingRead = [] {
+    std::array<unsigned char, DosReader::kMargin + 1> a{};
+    a[DosReader::kMargin] = '\n';
+    return a;
+  }();
 };
 
 // Bytes that go straight through the default rule when the main loop reads them.
