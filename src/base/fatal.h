@@ -14,7 +14,8 @@ constexpr int kExitFatal = 4;
 struct Fatal {
   int status;
   std::string message;
-  std::string phrase;  // what went wrong while formatting, in a few plain words; empty: not that
+  std::string phrase;       // what went wrong while formatting, in a few plain words; empty: not that
+  bool whole_file = false;  // the phrase is about the whole text, not about where the run stood
 };
 
 [[noreturn]] void fatal(int status, std::string message, std::string phrase = {});

@@ -33,15 +33,28 @@ bool is_option_string(const char* arg) {
   return true;
 }
 
+namespace {
+
+bool is_modern_mode(std::string_view word) {
+  return word == "--check" || word == "--in-place" || word == "--diff" || word == "--settle";
+}
+
+// A name that the classic scan never sees: a host path as typed, or a DOS name.
+FileName name_as_typed(char* arg) { return arg[0] == '/' ? FileName{arg, arg, true} : dos_name(arg); }
+
+}  // namespace
+
 CommandLine read_command_line(int argc, char** argv) {
   CommandLine cl;
   cl.classic.push_back(argv[0]);
+  bool modern = false;
+  for (int a = 1; a < argc && std::string_view(argv[a]) != "--"; ++a) modern |= is_modern_mode(argv[a]);
   bool names_only = false;
   for (int a = 1; a < argc; ++a) {
     char* arg = argv[a];
     const std::string_view word(arg);
     if (names_only) {
-      cl.names.push_back({-1, arg[0] == '/' ? FileName{arg, arg, true} : dos_name(arg)});
+      cl.names.push_back({-1, name_as_typed(arg)});
       continue;
     }
     if (word == "--") {
@@ -52,9 +65,19 @@ CommandLine read_command_line(int argc, char** argv) {
       if (cl.mode == Mode::kClassic) cl.mode = Mode::kVersion;
     } else if (word == "--quiet") {
       cl.quiet = true;
-    } else if (word == "--check" || word == "--in-place") {
-      if (cl.mode == Mode::kClassic) cl.mode = word == "--check" ? Mode::kCheck : Mode::kInPlace;
-      names_only = true;
+    } else if (word == "--settle") {
+      cl.settle = true;
+    } else if (word == "--check" || word == "--in-place" || word == "--diff") {
+      if (cl.mode == Mode::kClassic) {
+        cl.mode = word == "--check" ? Mode::kCheck : word == "--diff" ? Mode::kDiff : Mode::kInPlace;
+      }
+      cl.settle = true;
+    } else if (modern) {
+      if (word.starts_with("--") || is_option_string(arg)) {
+        cl.classic.push_back(arg);
+      } else {
+        cl.names.push_back({-1, name_as_typed(arg)});
+      }
     } else if (os::kSlashPathsAreHostPaths && arg[0] == '/' && std::strchr(arg + 1, '/') != nullptr &&
                !is_option_string(arg)) {
       // A host path such as /home/me/login.slt: kept as typed.

@@ -15,15 +15,17 @@ enum class Mode {
   kVersion,  // --version
   kCheck,    // --check FILE...: write nothing, say which files formatting would change
   kInPlace,  // --in-place FILE...: format each file through its own work file
+  kDiff,     // --diff FILE...: a unified diff of each file against its settled form
 };
 
 struct CommandLine {
   Mode mode = Mode::kClassic;
-  bool quiet = false;  // --quiet: no banner
+  bool quiet = false;   // --quiet: no banner
+  bool settle = false;  // --settle, or a mode that works on the settled form
   // argv[0] and the arguments the classic scan reads: option strings and classic names.
   std::vector<char*> classic;
   // Where each file name stands: an index into `classic` (upper-cased by the scan), or -1 for
-  // a name the scan never sees (after "--", after --check or --in-place, or a host path).
+  // a name the scan never sees (after "--", in a modern mode, or a host path).
   struct Slot {
     int classic_index = -1;
     FileName name;
@@ -33,8 +35,10 @@ struct CommandLine {
 
 // Sorts the arguments. A long option is recognised here; any other "--word" is left to the
 // classic scan, which calls it an unknown flag. An argument that begins with '/', holds a second
-// '/' and is no valid option string is a host path. After "--", --check or --in-place every
-// argument is a file name.
+// '/' and is no valid option string is a host path. After "--" every argument is a file name.
+// With --check, --in-place, --diff or --settle anywhere before "--", an argument that is a long
+// option or a classic option string is an option wherever it stands, and every other one names
+// a file; without them, options and names are sorted as the classic command line has them.
 CommandLine read_command_line(int argc, char** argv);
 
 // The file names in order, once the classic scan has upper-cased its arguments.

@@ -131,6 +131,7 @@ os::File Files::open_file(int mode) {
   // planted there, so the run can never write through that name into another file.
   const os::File f = os::create_work_file(work_path);
   if (f == os::kNoFile) fatal(kExitFatal, msg::work_failed_message(work_name));
+  work_made = true;
   os::copy_permissions(out_path, f);
   return f;
 }
@@ -189,9 +190,19 @@ void Files::finish(DosWriter& out) {
   if (have_out) replace_output();
 }
 
+std::string Files::abandon(DosWriter& out) {
+  out.discard();
+  if (!work_made) return {};
+  if (rename_tried) return work_name;
+  os::remove(work_path);
+  work_made = false;
+  return {};
+}
+
 // One rename puts the finished text in place: the output file never stops existing and never
 // holds part of a text.
 void Files::replace_output() {
+  rename_tried = true;
   if (!os::replace(work_path, out_path)) fatal(kExitFatal, msg::rename_failed_message(work_name, out_name));
 }
 

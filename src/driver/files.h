@@ -39,6 +39,10 @@ class Files {
   void open_source(const FileName& name, const Settings& s, DosReader& in);
   // Closes the streams and has the work file replace the output file.
   void finish(DosWriter& out);
+  // After a failure in a modern mode: the partial work file goes (out lets go of it first),
+  // unless it holds the whole text and only its rename failed. Returns the work file's name
+  // when it stays, else an empty string.
+  std::string abandon(DosWriter& out);
 
   os::File open_file(int mode);
   const std::string& source_name() const { return in_name; }  // with its extension
@@ -57,7 +61,9 @@ class Files {
   std::string in_path, out_path, work_path;  // the host paths they resolve to
   bool have_in = false;
   bool have_out = false;
-  bool host_names = false;  // the names are host paths
+  bool work_made = false;     // the work file was created...
+  bool rename_tried = false;  // ...and holds the whole text: only its rename was left
+  bool host_names = false;    // the names are host paths
   os::File in_fd = os::standard_input();
   bool answer_line_open = false;  // a long answer's rest is still waiting on standard input
 };

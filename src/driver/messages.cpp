@@ -83,4 +83,12 @@ std::string where_message(std::string_view name, long line, std::string_view wha
   return join({"braxo: ", name, ":", std::to_string(line), ": ", what, "\n"});
 }
 
+std::string whole_file_message(std::string_view name, std::string_view what) {
+  return join({"braxo: ", name, ": ", what, "\n"});
+}
+
+std::string work_kept_message(std::string_view work_name) {
+  return join({"braxo: the formatted text stays in ", work_name, "\n"});
+}
+
 }  // namespace braxo::msg

@@ -42,14 +42,22 @@ inline constexpr std::string_view kLongOptionsHelp =
     "  --help            this text, on standard output\n"
     "  --version         the version of braxo\n"
     "  --quiet           no banner on standard error\n"
-    "  --check FILE...   write nothing; exit 1 and name each file that formatting would change\n"
-    "  --in-place FILE...  format each file in place, through its own work file\n"
-    "  --                every later argument is a file name\n";
+    "  --settle          write the settled form: no blank at a line end, and formatting it\n"
+    "                    again changes nothing\n"
+    "  --check FILE...   write nothing; exit 1 and name each file whose settled form differs\n"
+    "  --in-place FILE...  replace each file by its settled form, through its own work file\n"
+    "  --diff FILE...    a unified diff of each file against its settled form\n"
+    "  --                every later argument is a file name\n"
+    "With --settle, --check, --in-place and --diff, options may stand anywhere.\n";
 // "braxo VERSION" and what it is.
 std::string version_text();
 // --check: "NAME: not formatted"
 std::string not_formatted_message(std::string_view name);
 // The line after a fatal error met while formatting: "braxo: NAME:LINE: WHAT"
 std::string where_message(std::string_view name, long line, std::string_view what);
+// The same about the whole text: "braxo: NAME: WHAT"
+std::string whole_file_message(std::string_view name, std::string_view what);
+// A work file that holds the whole formatted text stays: "braxo: the formatted text stays in W"
+std::string work_kept_message(std::string_view work_name);
 
 }  // namespace braxo::msg

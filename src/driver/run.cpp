@@ -4,8 +4,10 @@
 #include <new>
 
 #include "driver/command_line.h"
+#include "driver/diff.h"
 #include "driver/messages.h"
 #include "driver/options.h"
+#include "format/settle.h"
 #include "io/dos_path.h"
 #include "io/os.h"
 
@@ -38,6 +40,7 @@ int Run::execute(int argc, char** argv) {
   }
   CommandLine cl = read_command_line(argc, argv);
   quiet_ = cl.quiet;
+  settle_ = cl.settle;
   if (cl.mode == Mode::kHelp) {
     print_help(stdout);
     std::fputs(msg::kLongOptionsHelp.data(), stdout);
@@ -51,19 +54,25 @@ int Run::execute(int argc, char** argv) {
   }
   const int count = parse_options(static_cast<int>(cl.classic.size()), cl.classic.data(), settings_, stderr);
   const std::vector<FileName> names = file_names(cl);
-  if (cl.mode == Mode::kCheck || cl.mode == Mode::kInPlace) {
+  if (cl.mode != Mode::kClassic) {
     if (names.empty()) usage_error();
     banner();
-    return cl.mode == Mode::kCheck ? check(names) : in_place(names);
+    if (cl.mode == Mode::kCheck) return check(names);
+    if (cl.mode == Mode::kDiff) return diff(names);
+    return in_place(names);
   }
   if (count > 3 || names.size() > 2) usage_error();
   return format_one(names);
 }
 
-void Run::new_formatter(const Settings& s) {
+void Run::new_run(const Settings& s) {
   formatter_.reset();
+  dest_.reset();
+  files_.reset();
   try {
+    files_ = std::make_unique<Files>();
     formatter_ = std::make_unique<Formatter>(s);
+    if (settle_) dest_ = std::make_unique<DosWriter>();
   } catch (const std::bad_alloc&) {
     // Written here and not carried by the Fatal: building its message would need memory too.
     write_err(msg::kNoMemory);
@@ -81,7 +90,6 @@ int Run::each_file(const std::vector<FileName>& files, One one) {
     try {
       if (one(name) != kExitOk && status == kExitOk) status = 1;
     } catch (const Fatal& f) {
-      if (formatter_) formatter_->out.flush_quietly();
       report(f);
       status = kExitFatal;
     }
@@ -94,59 +102,95 @@ void Run::banner() const {
 }
 
 int Run::format_one(const std::vector<FileName>& names) {
-  new_formatter(settings_);
+  new_run(settings_);
   if (!names.empty()) label_ = names[0].typed;
-  files_.open_files(names, settings_, formatter_->in, formatter_->out);
+  DosWriter& out = settle_ ? *dest_ : formatter_->out;
+  files_->open_files(names, settings_, formatter_->in, out);
   banner();
-  formatter_->run();
-  files_.finish(formatter_->out);
+  if (settle_) {
+    settle(*formatter_, out);
+  } else {
+    formatter_->run();
+  }
+  files_->finish(out);
   return kExitOk;
 }
 
-// Formats each file in memory: 0 when none would change, 1 when one would (each is named), 4
-// when one fails (its message names it); the worst status wins.
+// Formats each file to its settled form and compares it with the file: 0 when none would
+// change, 1 when one would (each is named), 4 when one fails (its message names it).
 int Run::check(const std::vector<FileName>& files) {
-  // Outlives each run: after a failure what the writer still holds goes here.
-  std::string text;
   return each_file(files, [&](const FileName& name) {
-    new_formatter(settings_);
-    Files source;
-    source.open_source(name, settings_, formatter_->in);
-    text.clear();
-    formatter_->out.attach_string(&text);
-    if (settings_.header_trailer != 0)
-      formatter_->out.write(msg::header_line(base_name(source.source_name())));
-    formatter_->run();
-    source.finish(formatter_->out);
-    if (text == file_bytes(source.source_path())) return kExitOk;
+    new_run(settings_);
+    files_->open_source(name, settings_, formatter_->in);
+    const os::File source = os::open_source(files_->source_path());
+    if (source == os::kNoFile) fatal(kExitFatal, msg::open_failed_message(files_->source_name()));
+    FileComparison same(source);
+    dest_->attach_sink(&same);
+    if (settings_.header_trailer != 0) dest_->write(msg::header_line(base_name(files_->source_name())));
+    try {
+      settle(*formatter_, *dest_);
+    } catch (...) {
+      os::close(source);
+      throw;
+    }
+    const bool unchanged = same.same_to_end();
+    os::close(source);
+    files_->finish(*dest_);
+    if (unchanged) return kExitOk;
     write_err(msg::not_formatted_message(name.typed));
     return 1;
   });
 }
 
-// Formats each file in place through its own work file, as "braxo -R0 NAME NAME" does, and
-// goes on after a failure; 4 when any failed.
+// Formats each file in place to its settled form through its own work file, as "braxo -R0
+// --settle NAME NAME" does, and goes on after a failure; 4 when any failed.
 int Run::in_place(const std::vector<FileName>& files) {
   Settings s = settings_;
   s.confirm_overwrite = 0;  // the user asked for the replacement
   return each_file(files, [&](const FileName& name) {
-    new_formatter(s);
-    Files both;
-    both.open_files({name, name}, s, formatter_->in, formatter_->out);
-    formatter_->run();
-    both.finish(formatter_->out);
+    new_run(s);
+    files_->open_files({name, name}, s, formatter_->in, *dest_);
+    settle(*formatter_, *dest_);
+    files_->finish(*dest_);
     return kExitOk;
   });
 }
 
+// Writes a unified diff of each file against its settled form: 0 when none would change, 1
+// when one would, 4 when one fails.
+int Run::diff(const std::vector<FileName>& files) {
+  std::string text;
+  return each_file(files, [&](const FileName& name) {
+    new_run(settings_);
+    files_->open_source(name, settings_, formatter_->in);
+    text.clear();
+    dest_->attach_string(&text);
+    if (settings_.header_trailer != 0) dest_->write(msg::header_line(base_name(files_->source_name())));
+    settle(*formatter_, *dest_);
+    files_->finish(*dest_);
+    const std::string before = file_bytes(files_->source_path());
+    if (before == text) return kExitOk;
+    const std::string d = unified_diff(before, text, name.typed);
+    std::fwrite(d.data(), 1, d.size(), stdout);
+    if (std::fflush(stdout) != 0) fatal(kExitFatal, "\nUnable to write standard output. Cannot continue!\n");
+    return 1;
+  });
+}
+
 void Run::report(const Fatal& f) {
+  std::string kept;
+  if (settle_ && files_) kept = files_->abandon(dest_ ? *dest_ : formatter_->out);
   write_err(f.message);
-  if (!f.phrase.empty() && formatter_)
+  if (!f.phrase.empty() && f.whole_file) {
+    write_err(msg::whole_file_message(label_, f.phrase));
+  } else if (!f.phrase.empty() && formatter_) {
     write_err(msg::where_message(label_, formatter_->stop_line(), f.phrase));
+  }
+  if (!kept.empty()) write_err(msg::work_kept_message(kept));
 }
 
 int Run::fail(const Fatal& f) {
-  if (formatter_) formatter_->out.flush_quietly();
+  if (formatter_ && !settle_) formatter_->out.flush_quietly();
   report(f);
   return f.status;
 }

@@ -15,17 +15,20 @@ namespace braxo {
 class Run {
  public:
   // Runs the whole program. Returns the exit status of a run that ends normally (0, 4 after a
-  // help request, the status of --check or --in-place); every other ending leaves as Fatal.
+  // help request, the status of --check, --in-place or --diff); every other ending leaves as
+  // Fatal.
   int execute(int argc, char** argv);
-  // After a Fatal: hands what was already written to the output, ignoring further failures,
-  // writes the message and the line that says where it happened, and returns the status.
+  // After a Fatal: hands what was already written to the output (in a classic run), ignoring
+  // further failures, writes the message and the line that says where it happened, and
+  // returns the status.
   int fail(const Fatal& f);
 
  private:
   int format_one(const std::vector<FileName>& names);
   int check(const std::vector<FileName>& files);
   int in_place(const std::vector<FileName>& files);
-  void new_formatter(const Settings& s);
+  int diff(const std::vector<FileName>& files);
+  void new_run(const Settings& s);
   template <typename One>
   int each_file(const std::vector<FileName>& files, One one);
   void report(const Fatal& f);
@@ -33,9 +36,13 @@ class Run {
 
   Settings settings_;
   bool quiet_ = false;
+  bool settle_ = false;            // the output is the settled form
   std::string label_ = "<stdin>";  // the source as the user named it, for messages
-  Files files_;
+  // One file's run: its files, its formatter (the first pass when settling) and, when
+  // settling, the writer of the settled text.
+  std::unique_ptr<Files> files_;
   std::unique_ptr<Formatter> formatter_;
+  std::unique_ptr<DosWriter> dest_;
 };
 
 }  // namespace braxo

@@ -132,6 +132,7 @@ DosWriter::~DosWriter() {
 void DosWriter::attach_file(os::File f, std::string name) {
   file_ = f;
   sink_ = nullptr;
+  stage_ = nullptr;
   name_ = std::move(name);
   len_ = 0;
 }
@@ -139,6 +140,15 @@ void DosWriter::attach_file(os::File f, std::string name) {
 void DosWriter::attach_string(std::string* sink) {
   file_ = os::kNoFile;
   sink_ = sink;
+  stage_ = nullptr;
+  name_ = "the output";
+  len_ = 0;
+}
+
+void DosWriter::attach_sink(ByteSink* sink) {
+  file_ = os::kNoFile;
+  sink_ = nullptr;
+  stage_ = sink;
   name_ = "the output";
   len_ = 0;
 }
@@ -165,12 +175,25 @@ void DosWriter::flush() {
 }
 
 void DosWriter::flush_quietly() {
-  drain();
+  // A failed pass hands nothing on: its stage's text is thrown away.
+  if (!stage_) drain();
   len_ = 0;
+}
+
+void DosWriter::discard() {
+  len_ = 0;
+  if (file_ != os::kNoFile && file_ != os::standard_output()) os::close(file_);
+  file_ = os::kNoFile;
 }
 
 bool DosWriter::drain() {
   if (sink_) sink_->append(reinterpret_cast<const char*>(buf_.get()), len_);
+  if (stage_ && len_ > 0) {
+    const std::size_t n = len_;
+    len_ = 0;  // a stage that fails leaves nothing to hand on again
+    stage_->put(buf_.get(), n);
+    return true;
+  }
   const bool written = sink_ || len_ == 0 || os::write_all(file_, buf_.get(), len_);
   len_ = 0;
   return written;

@@ -59,6 +59,15 @@ class DosReader {
 // copy.
 unsigned char* copy_as_dos_text(unsigned char* d, const unsigned char* p, std::size_t n);
 
+// Takes the bytes a writer hands on, in place of a file: a stage of a chain of passes.
+class ByteSink {
+ public:
+  virtual void put(const unsigned char* p, std::size_t n) = 0;
+
+ protected:
+  ~ByteSink() = default;
+};
+
 // Writes a DOS text stream in large blocks: every LF reaches the file as CR-LF.
 // Output goes to a file descriptor or, for tests, to a string. A failed write ends the run
 // with a message that names the output.
@@ -74,6 +83,7 @@ class DosWriter {
   DosWriter& operator=(const DosWriter&) = delete;
   void attach_file(os::File f, std::string name);
   void attach_string(std::string* sink);
+  void attach_sink(ByteSink* sink);
 
   // Every byte goes out one way: the writer makes room in its block, the caller fills it (LF
   // as CR-LF: see copy_as_dos_text) and hands back where it ended.
@@ -89,6 +99,8 @@ class DosWriter {
 
   void flush();          // hands every buffered byte to the output; a failure is fatal
   void flush_quietly();  // the same after a fatal error: failures are ignored
+  // Drops what is buffered and closes the file, ignoring failures: its text is thrown away.
+  void discard();
   // Flushes, makes the data durable when `sync` is set, and closes the file (standard output
   // is flushed only). A failure is fatal.
   void close(bool sync);
@@ -101,6 +113,7 @@ class DosWriter {
   std::size_t len_ = 0;
   os::File file_ = os::kNoFile;
   std::string* sink_ = nullptr;
+  ByteSink* stage_ = nullptr;
   std::string name_;
 };
 

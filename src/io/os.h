@@ -38,8 +38,17 @@ File create_work_file(const std::string& path);
 // Gives `file` the permission bits of the regular file at `path`, if there is one.
 void copy_permissions(const std::string& path, File file);
 
+// A file for passes that no one else sees, open for reading and writing: it has no name once
+// made (or loses it when closed), so nothing of it is left behind. It is made in $TMPDIR
+// (POSIX; /tmp when unset) or the user's temporary folder (Windows). kNoFile on failure.
+File create_temp_file();
+// Moves to the start of the file; `empty` also cuts it to nothing. False on failure.
+bool rewind(File file, bool empty);
+
 // Reads at most n bytes: the count, 0 at the end, -1 on failure (see last_error).
 long read(File file, unsigned char* buf, std::size_t n);
+// The same at a given offset of a file, without moving where read() goes on.
+long read_at(File file, unsigned char* buf, std::size_t n, std::int64_t offset);
 // Writes all n bytes; false on failure.
 bool write_all(File file, const unsigned char* buf, std::size_t n);
 // Makes what was written durable; a pipe or console needs nothing and succeeds.
@@ -48,6 +57,8 @@ bool close(File file);
 // The system's explanation of the last failure of the calls above.
 std::string last_error();
 
+// Removes the file at `path`; false on failure.
+bool remove(const std::string& path);
 // Whether anything stands at `path` (a link counts, and is not followed).
 bool exists(const std::string& path);
 // Puts `from` in the place of `to` in one step, replacing it, keeping its attributes and

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "io/os.h"
@@ -63,6 +64,36 @@ void copy_permissions(const std::string& path, File file) {
   if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd(file), st.st_mode & 07777);
 }
 
+File create_temp_file() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string pattern = dir != nullptr && dir[0] == '/' ? dir : "/tmp";
+  pattern += "/braxo-XXXXXX";
+  const int f = ::mkstemp(pattern.data());
+  if (f < 0) {
+    failed();
+    return kNoFile;
+  }
+  ::unlink(pattern.c_str());
+  ::fcntl(f, F_SETFD, FD_CLOEXEC);
+  return f;
+}
+
+bool rewind(File file, bool empty) {
+  if (empty && ::ftruncate(fd(file), 0) != 0) return failed();
+  return ::lseek(fd(file), 0, SEEK_SET) == 0 || failed();
+}
+
+long read_at(File file, unsigned char* buf, std::size_t n, std::int64_t offset) {
+  for (;;) {
+    const ssize_t got = ::pread(fd(file), buf, n, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) {
+      failed();
+      return -1;
+    }
+  }
+}
+
 long read(File file, unsigned char* buf, std::size_t n) {
   for (;;) {
     const ssize_t got = ::read(fd(file), buf, n);
@@ -97,6 +128,8 @@ bool sync(File file) {
 bool close(File file) { return ::close(fd(file)) == 0 || errno == EINTR || failed(); }
 
 std::string last_error() { return std::strerror(saved_errno); }
+
+bool remove(const std::string& path) { return ::unlink(path.c_str()) == 0 || failed(); }
 
 bool exists(const std::string& path) {
   struct stat st;

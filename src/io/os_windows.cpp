@@ -67,6 +67,51 @@ File create_work_file(const std::string& path) {
 // The attributes travel with the replacement instead (see replace).
 void copy_permissions(const std::string&, File) {}
 
+File create_temp_file() {
+  wchar_t dir[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, dir);
+  if (n == 0 || n > MAX_PATH || GetTempFileNameW(dir, L"brx", 0, name) == 0) {
+    failed();
+    return kNoFile;
+  }
+  // GetTempFileName made the file; it is opened again to go when closed.
+  const HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    failed();
+    DeleteFileW(name);
+  }
+  return file_of(h);
+}
+
+bool rewind(File file, bool empty) {
+  LARGE_INTEGER zero{};
+  if (!SetFilePointerEx(handle(file), zero, nullptr, FILE_BEGIN)) return failed();
+  return !empty || SetEndOfFile(handle(file)) != 0 || failed();
+}
+
+long read_at(File file, unsigned char* buf, std::size_t n, std::int64_t offset) {
+  // ReadFile at an offset moves the file pointer too: it is put back afterwards.
+  LARGE_INTEGER zero{}, here{};
+  if (!SetFilePointerEx(handle(file), zero, &here, FILE_CURRENT)) {
+    failed();
+    return -1;
+  }
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  DWORD got = 0;
+  const bool ok = ReadFile(handle(file), buf, static_cast<DWORD>(n), &got, &at) != 0;
+  const DWORD error = GetLastError();
+  SetFilePointerEx(handle(file), here, nullptr, FILE_BEGIN);
+  if (ok) return static_cast<long>(got);
+  if (error == ERROR_HANDLE_EOF) return 0;
+  SetLastError(error);
+  failed();
+  return -1;
+}
+
 long read(File file, unsigned char* buf, std::size_t n) {
   DWORD got = 0;
   if (ReadFile(handle(file), buf, static_cast<DWORD>(n), &got, nullptr)) return static_cast<long>(got);
@@ -107,6 +152,8 @@ std::string last_error() {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
   return s;
 }
+
+bool remove(const std::string& path) { return DeleteFileW(wide(path).c_str()) != 0 || failed(); }
 
 bool exists(const std::string& path) {
   return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;

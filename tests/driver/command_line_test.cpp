@@ -54,14 +54,25 @@ TEST(CommandLine, LongOptionsChooseTheModeAndWhatNamesFiles) {
   EXPECT_EQ(s.classic, std::vector<std::string>{"-I2"});
   EXPECT_EQ(s.names, (std::vector<std::string>{"-X", "@/tmp/a.slt", "B"}));
 
-  s = sort({"-C33", "--check", "a", "-I2"});
-  EXPECT_EQ(s.mode, Mode::kCheck);
-  EXPECT_EQ(s.classic, std::vector<std::string>{"-C33"}) << "options before --check apply";
-  EXPECT_EQ(s.names, (std::vector<std::string>{"A", "-I2"})) << "after it every argument names a file";
-
   EXPECT_EQ(sort({"--in-place", "a"}).mode, Mode::kInPlace);
+  EXPECT_EQ(sort({"--diff", "a"}).mode, Mode::kDiff);
   EXPECT_EQ(sort({"x", "--help"}).mode, Mode::kHelp);
   EXPECT_EQ(sort({"--version"}).mode, Mode::kVersion);
+}
+
+TEST(CommandLine, TheModernModesTakeOptionsAnywhereUntilTheDoubleDash) {
+  for (const char* mode : {"--check", "--in-place", "--diff", "--settle"}) {
+    SCOPED_TRACE(mode);
+    const Sorted s = sort({"a", "-C33", mode, "b", "--quiet", "/I2", "/tmp/c", "-x", "--", "-I3"});
+    EXPECT_EQ(s.classic, (std::vector<std::string>{"-C33", "/I2"}));
+    EXPECT_EQ(s.names, (std::vector<std::string>{"A", "B", "@/tmp/c", "-X", "-I3"}));
+  }
+  // An unknown long option is an option still: the classic scan calls it an unknown flag.
+  EXPECT_EQ(sort({"--check", "a", "--word"}).classic, std::vector<std::string>{"--word"});
+  // After "--" a mode's name is a file name and makes no mode.
+  const Sorted s = sort({"a", "-I2", "--", "--check"});
+  EXPECT_EQ(s.mode, Mode::kClassic);
+  EXPECT_EQ(s.names, (std::vector<std::string>{"a", "--CHECK"})) << "upper-cased by the classic scan later";
 }
 
 }  // namespace

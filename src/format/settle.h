@@ -1,0 +1,90 @@
+// The settled form of a script: the classic rules with the blanks at the end of each output
+// line dropped, applied again to their own output until a pass changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "format/formatter.h"
+#include "io/dos_stream.h"
+#include "io/os.h"
+
+namespace braxo {
+
+constexpr int kMaxSettlePasses = 8;
+
+// Drops the blanks (spaces and tabs) before each line end of a DOS text and hands the rest on,
+// reading the text as the SALT compiler does: inside a quoted literal, which may span lines,
+// every byte stays; in a "//" comment the blanks before its line end go too. A blank right after
+// a caret stays: without it the caret would escape the line end.
+class LineEndTrimmer final : public ByteSink {
+ public:
+  explicit LineEndTrimmer(ByteSink& next) : next_(next) {}
+  void put(const unsigned char* p, std::size_t n) override;
+  // The text has ended: blanks still held are at the end of its last line.
+  void finish();
+
+ private:
+  enum class State : std::uint8_t { kCode, kLiteral, kComment };
+  void unit(unsigned char c);
+  void line_end(bool crlf);
+  void emit(unsigned char c) {
+    if (len_ == sizeof buf_) drain();
+    buf_[len_++] = c;
+  }
+  void emit_held();
+  void drain();
+
+  ByteSink& next_;
+  State state_ = State::kCode;
+  unsigned char quote_ = 0;  // the quote that ends the literal
+  bool escaped_ = false;     // a caret came last: the next character is taken as it is
+  bool slash_ = false;       // a '/' outside literals and comments came last
+  bool cr_ = false;          // a CR came last: with an LF after it, it ends a line
+  std::string held_;         // blanks not yet known to end a line
+  unsigned char buf_[64 * 1024];
+  std::size_t len_ = 0;
+};
+
+// Writes bytes to a file as they come.
+class FileStage final : public ByteSink {
+ public:
+  explicit FileStage(os::File f) : file_(f) {}
+  void put(const unsigned char* p, std::size_t n) override;
+  std::int64_t size() const { return size_; }
+
+ private:
+  os::File file_;
+  std::int64_t size_ = 0;
+};
+
+// Compares the bytes handed to it with those of a file, from the file's start (read at offsets,
+// so the file may be read on elsewhere at the same time).
+class FileComparison final : public ByteSink {
+ public:
+  explicit FileComparison(os::File f) : file_(f) {}
+  void put(const unsigned char* p, std::size_t n) override;
+  // The bytes handed over so far agree with the file's first bytes.
+  bool same() const { return same_; }
+  // How many bytes agreed before the first difference.
+  std::int64_t agreed() const { return agreed_; }
+  // All bytes agreed and the file holds no more.
+  bool same_to_end();
+  // Reads n bytes of the file at `at` into `buf` (fewer at its end); a failure is fatal.
+  std::size_t read(std::int64_t at, unsigned char* buf, std::size_t n) const;
+
+ private:
+  os::File file_;
+  bool same_ = true;
+  std::int64_t agreed_ = 0;
+  unsigned char buf_[64 * 1024];
+};
+
+// Formats the script `first` reads to its settled form under first.settings and writes it to
+// `dest` (after whatever `dest` holds already), then the trailer when the settings ask for one.
+// The passes go through temporary files; `dest` gets nothing unless the text settles within
+// kMaxSettlePasses passes. Fatal errors of the first pass leave as they are met; a later pass
+// that fails, or a text that does not settle, ends the run with a Fatal about the whole text.
+void settle(Formatter& first, DosWriter& dest);
+
+}  // namespace braxo
