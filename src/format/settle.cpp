@@ -10,20 +10,23 @@ namespace braxo {
 
 namespace {
 
-// What the trimmer does with a byte while it reads code, and while it reads a literal: copy it
-// with the bytes like it, or look at it.
-constexpr ByteSet plain_except(std::string_view stops) {
+// The bytes the trimmer stops at in code, in a literal of each kind and in a comment; it copies
+// the others as they come.
+constexpr ByteSet stops(std::string_view these) {
   ByteSet t{};
-  for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = true;
-  for (const char c : stops) t[static_cast<unsigned char>(c)] = false;
+  for (const char c : these) t[static_cast<unsigned char>(c)] = true;
   return t;
 }
-constexpr ByteSet kPlainCode = plain_except(" \t\r\n^\"'/");
-constexpr ByteSet kPlainDoubleQuoted = plain_except("\"^");
-constexpr ByteSet kPlainSingleQuoted = plain_except("'^");
-constexpr ByteSet kPlainComment = plain_except(" \t\r\n");
+constexpr ByteSet kCodeStops = stops("\r\n^\"'/");
+constexpr ByteSet kDoubleQuotedStops = stops("\"^");
+constexpr ByteSet kSingleQuotedStops = stops("'^");
+constexpr ByteSet kCommentStops = stops("\r\n");
 
-constexpr bool is_trimmed_blank(unsigned char c) { return c == ' ' || c == '\t'; }
+// Where the next byte of `set` stands in [p, e), or e.
+const unsigned char* find(const ByteSet& set, const unsigned char* p, const unsigned char* e) {
+  while (p != e && !set[*p]) ++p;
+  return p;
+}
 
 [[noreturn]] void temp_failed() {
   fatal(kExitFatal, "\nUnable to use a temporary file: " + os::last_error() + ". Cannot continue!\n",
@@ -104,128 +107,97 @@ void run_pass(Formatter& f, ByteSink& stage) {
 void LineEndTrimmer::put(const unsigned char* p, std::size_t n) {
   const unsigned char* const e = p + n;
   while (p != e) {
-    // Runs of bytes that need no look are copied whole.
-    if (!escaped_ && !cr_) {
-      const ByteSet* plain = nullptr;
-      if (state_ == State::kCode && held_.empty()) {
-        plain = &kPlainCode;
-      } else if (state_ == State::kLiteral) {
-        plain = quote_ == '"' ? &kPlainDoubleQuoted : &kPlainSingleQuoted;
-      } else if (state_ == State::kComment && held_.empty()) {
-        plain = &kPlainComment;
-      }
-      if (plain && (*plain)[*p]) {
-        const unsigned char* q = p + 1;
-        while (q != e && (*plain)[*q]) ++q;
-        if (len_ + static_cast<std::size_t>(q - p) > sizeof buf_) drain();
-        const auto k = static_cast<std::size_t>(q - p);
-        if (k >= sizeof buf_) {
-          next_.put(p, k);
-        } else {
-          std::memcpy(buf_ + len_, p, k);
-          len_ += k;
-        }
-        slash_ = false;
-        p = q;
-        continue;
-      }
-    }
-    const unsigned char c = *p++;
     if (cr_) {
       cr_ = false;
-      if (c == '\n') {
-        line_end(true);
+      if (*p == '\n') {
+        ++p;
+        line_end();
+        emit('\r');
+        emit('\n');
         continue;
       }
-      unit('\r');
+      emit('\r');  // a CR alone is a character like any other
+      slash_ = false;
     }
-    if (c == '\r' && state_ != State::kLiteral) {
+    if (escaped_) {
+      escaped_ = false;
+      slash_ = false;
+      const unsigned char c = *p++;
+      if (c == '\r' && state_ == State::kCode) {
+        cr_ = true;
+        continue;
+      }
+      emit(c);
+      if (c == ' ' || c == '\t') floor_ = len_;
+      continue;
+    }
+    const ByteSet& set = state_ == State::kCode      ? kCodeStops
+                         : state_ == State::kComment ? kCommentStops
+                         : quote_ == '"'             ? kDoubleQuotedStops
+                                                     : kSingleQuotedStops;
+    const unsigned char* q = find(set, p, e);
+    if (q != p) {
+      append(p, static_cast<std::size_t>(q - p));
+      slash_ = false;
+      p = q;
+      if (p == e) break;
+    }
+    const unsigned char c = *p++;
+    if (c == '\r') {
       cr_ = true;
       continue;
     }
-    if (c == '\n' && state_ != State::kLiteral) {
-      line_end(false);
+    if (c == '\n') {
+      line_end();
+      emit('\n');
       continue;
     }
-    unit(c);
-  }
-}
-
-void LineEndTrimmer::line_end(bool crlf) {
-  // A caret before a line end escapes nothing visible; the line ends all the same.
-  escaped_ = false;
-  slash_ = false;
-  held_.clear();
-  if (state_ == State::kComment) state_ = State::kCode;
-  if (crlf) emit('\r');
-  emit('\n');
-}
-
-void LineEndTrimmer::unit(unsigned char c) {
-  switch (state_) {
-    case State::kCode:
-      if (escaped_) {
-        escaped_ = false;
-        slash_ = false;
-        emit_held();
-        emit(c);
-        return;
-      }
-      if (is_trimmed_blank(c)) {
-        held_.push_back(static_cast<char>(c));
-        slash_ = false;
-        return;
-      }
-      emit_held();
+    emit(c);
+    if (state_ == State::kLiteral) {
       if (c == '^') {
         escaped_ = true;
-      } else if (c == '"' || c == '\'') {
-        state_ = State::kLiteral;
-        quote_ = c;
-      } else if (c == '/' && slash_) {
-        state_ = State::kComment;
-      }
-      slash_ = c == '/' && state_ == State::kCode;
-      emit(c);
-      return;
-    case State::kLiteral:
-      if (escaped_) {
-        escaped_ = false;
-      } else if (c == '^') {
-        escaped_ = true;
-      } else if (c == quote_) {
+      } else {
         state_ = State::kCode;
       }
-      emit(c);
-      return;
-    case State::kComment:
-      if (is_trimmed_blank(c)) {
-        held_.push_back(static_cast<char>(c));
-        return;
+    } else if (c == '/') {
+      if (slash_) state_ = State::kComment;
+      slash_ = !slash_;
+    } else {
+      slash_ = false;
+      if (c == '^') {
+        escaped_ = true;
+      } else {
+        state_ = State::kLiteral;
+        quote_ = c;
       }
-      emit_held();
-      emit(c);
-      return;
+    }
   }
 }
 
-void LineEndTrimmer::emit_held() {
-  for (const char b : held_) emit(static_cast<unsigned char>(b));
-  held_.clear();
+void LineEndTrimmer::line_end() {
+  drop_blanks();
+  if (state_ == State::kComment) state_ = State::kCode;
+  slash_ = false;
+}
+
+// Hands on all but the blanks at the end, which may still end a line; grows when they fill it.
+void LineEndTrimmer::make_room(std::size_t n) {
+  std::size_t keep = len_;
+  while (keep > floor_ && (buf_[keep - 1] == ' ' || buf_[keep - 1] == '\t')) --keep;
+  next_.put(buf_.data(), keep);
+  std::memmove(buf_.data(), buf_.data() + keep, len_ - keep);
+  len_ -= keep;
+  floor_ = 0;
+  if (len_ + n > buf_.size()) buf_.resize(std::max(2 * buf_.size(), len_ + n));
 }
 
 void LineEndTrimmer::finish() {
-  if (cr_) {
-    cr_ = false;
-    unit('\r');
-  }
-  held_.clear();
-  drain();
-}
-
-void LineEndTrimmer::drain() {
-  if (len_ > 0) next_.put(buf_, len_);
+  if (cr_) emit('\r');
+  cr_ = false;
+  if (state_ != State::kLiteral) drop_blanks();
+  if (len_ > 0) next_.put(buf_.data(), len_);
   len_ = 0;
+  floor_ = 0;
 }
 
 void FileStage::put(const unsigned char* p, std::size_t n) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "format/formatter.h"
 #include "io/dos_stream.h"
@@ -19,31 +21,40 @@ constexpr int kMaxSettlePasses = 8;
 // a caret stays: without it the caret would escape the line end.
 class LineEndTrimmer final : public ByteSink {
  public:
-  explicit LineEndTrimmer(ByteSink& next) : next_(next) {}
+  explicit LineEndTrimmer(ByteSink& next) : next_(next), buf_(kStart) {}
   void put(const unsigned char* p, std::size_t n) override;
   // The text has ended: blanks still held are at the end of its last line.
   void finish();
 
  private:
+  static constexpr std::size_t kStart = 128 * 1024;
   enum class State : std::uint8_t { kCode, kLiteral, kComment };
-  void unit(unsigned char c);
-  void line_end(bool crlf);
+  void line_end();
+  void append(const unsigned char* p, std::size_t n) {
+    if (len_ + n > buf_.size()) make_room(n);
+    std::memcpy(buf_.data() + len_, p, n);
+    len_ += n;
+  }
   void emit(unsigned char c) {
-    if (len_ == sizeof buf_) drain();
+    if (len_ == buf_.size()) make_room(1);
     buf_[len_++] = c;
   }
-  void emit_held();
-  void drain();
+  void drop_blanks() {
+    while (len_ > floor_ && (buf_[len_ - 1] == ' ' || buf_[len_ - 1] == '\t')) --len_;
+  }
+  void make_room(std::size_t n);
 
   ByteSink& next_;
   State state_ = State::kCode;
   unsigned char quote_ = 0;  // the quote that ends the literal
   bool escaped_ = false;     // a caret came last: the next character is taken as it is
   bool slash_ = false;       // a '/' outside literals and comments came last
-  bool cr_ = false;          // a CR came last: with an LF after it, it ends a line
-  std::string held_;         // blanks not yet known to end a line
-  unsigned char buf_[64 * 1024];
+  bool cr_ = false;          // a CR came last, not written yet: with an LF after it, it ends a line
+  // The text not handed on yet. Its blanks at the end may still end a line; those before
+  // floor_ never do (a blank escaped by a caret).
+  std::vector<unsigned char> buf_;
   std::size_t len_ = 0;
+  std::size_t floor_ = 0;
 };
 
 // Writes bytes to a file as they come.

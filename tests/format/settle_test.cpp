@@ -1,0 +1,127 @@
+#include "format/settle.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/harness.h"
+
+namespace braxo {
+namespace {
+
+using test::dos;
+
+struct StringSink final : ByteSink {
+  void put(const unsigned char* p, std::size_t n) override {
+    text.append(reinterpret_cast<const char*>(p), n);
+  }
+  std::string text;
+};
+
+// The trimmer's output for `in` handed over in pieces of `piece` bytes.
+std::string trimmed(const std::string& in, std::size_t piece = SIZE_MAX) {
+  StringSink sink;
+  LineEndTrimmer trim(sink);
+  for (std::size_t at = 0; at < in.size(); at += piece) {
+    const std::size_t n = std::min(piece, in.size() - at);
+    trim.put(reinterpret_cast<const unsigned char*>(in.data() + at), n);
+  }
+  trim.finish();
+  return sink.text;
+}
+
+TEST(LineEndTrimmer, DropsBlanksAtLineEndsOutsideLiterals) {
+  struct Case {
+    const char* name;
+    std::string in, out;
+  } cases[] = {
+      {"spaces and tabs before CR-LF", "} \t \r\nelse  \r\n", "}\r\nelse\r\n"},
+      {"inside a line they stay", "a  b\t c\r\n", "a  b\t c\r\n"},
+      {"a line of blanks only", "\t  \r\n", "\r\n"},
+      {"a literal that spans lines keeps them", "s = \"a  \r\nb \" ;  \r\n", "s = \"a  \r\nb \" ;\r\n"},
+      {"a single-quoted literal too", "c = 'x \r\n';\r\n", "c = 'x \r\n';\r\n"},
+      {"an escaped quote does not end it", "\"a^\" \r\nb\"  \r\n", "\"a^\" \r\nb\"\r\n"},
+      {"an escaped caret does", "\"a^^\"  \r\n", "\"a^^\"\r\n"},
+      {"a quote in a comment opens nothing", "x; // it's  \r\ny;  \r\n", "x; // it's\r\ny;\r\n"},
+      {"a quote after a caret opens nothing", "^\" a  \r\n", "^\" a\r\n"},
+      {"a blank after a caret stays", "x ^ \r\n", "x ^ \r\n"},
+      {"but only the one it escapes", "x ^   \r\n", "x ^ \r\n"},
+      {"a slash after a caret starts no comment", "^//\" a  \r\n\"\r\n", "^//\" a  \r\n\"\r\n"},
+      {"a slash before a literal starts no comment", "/\"x\"/ 'y  \r\n'\r\n", "/\"x\"/ 'y  \r\n'\r\n"},
+      {"a lone CR is a character", "a \r b \r\n", "a \r b\r\n"},
+      {"a CR before the line end", "a \r\r\n", "a \r\r\n"},
+      {"a last line without its line end", "a;  ", "a;"},
+      {"an LF alone ends a line too", "a  \nb", "a\nb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::size_t piece : {SIZE_MAX, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+      EXPECT_EQ(trimmed(c.in, piece), c.out) << "in pieces of " << piece;
+    }
+  }
+}
+
+TEST(LineEndTrimmer, HoldsBlankRunsLongerThanItsBuffer) {
+  const std::string blanks(300 * 1024, ' ');
+  EXPECT_EQ(trimmed("a" + blanks + "\r\nb" + blanks + "c\r\n", 4096), "a\r\nb" + blanks + "c\r\n");
+}
+
+// The settled form of `input` under `s`, or the failure's status and phrase.
+test::Formatted settled(std::string_view input, const Settings& s = parsed_defaults()) {
+  test::Bench b(input, s);
+  DosWriter dest;
+  test::Formatted r;
+  std::string out;
+  dest.attach_string(&out);
+  try {
+    settle(b.f, dest);
+  } catch (const Fatal& f) {
+    r.status = f.status;
+    r.message = f.phrase;
+  }
+  r.out = out;
+  return r;
+}
+
+TEST(Settle, LayoutsThatMoveOnASecondPassAreWrittenWhereTheySettle) {
+  struct Case {
+    const char* name;
+    std::string in, out;
+    Settings s = parsed_defaults();
+  } cases[] = {
+      {"} else { on one line", "f()\n{\nif (a) {\nx;\n} else {\ny;\n}\n}\n",
+       "f()\n{\n    if (a)\n    {\n\tx;\n    }\n    else\n    {\n\ty;\n    }\n}\n"},
+      {"do { with -P0", "f()\n{\ndo {\nx;\n} while (a);\n}\n",
+       "f()\n{\n    do\n        {\n\tx;\n    }\n    while (a);\n}\n", test::parsed({.brace_style = 0})},
+      {"an action statement moved by -B0", "f()\n{\nif (a) x;\n}\n", "f()\n{\n    if (a)\n\tx;\n}\n",
+       test::parsed({.action_same_line = 0})},
+      {"a C-style initialiser list", "int a[3] = {1,2,3};\n", "int a[3]        = {\n    1,2,3};\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::Formatted r = settled(c.in, c.s);
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(r.out, dos(c.out));
+    EXPECT_EQ(settled(r.out, c.s).out, r.out) << "the settled form settles to itself";
+  }
+}
+
+TEST(Settle, HeaderAndTrailerStandOnceAroundTheSettledText) {
+  test::Bench b("x;  // c\n", test::parsed({.header_trailer = 1}));
+  DosWriter dest;
+  std::string out;
+  dest.attach_string(&out);
+  dest.write("/**+*****) A.SLT (*******+**/\n");
+  settle(b.f, dest);
+  EXPECT_EQ(out, dos("/**+*****) A.SLT (*******+**/\nx; \t\t\t\t\t// c\n/*+***********) end of program "
+                     "(************+*/"));
+}
+
+TEST(Settle, AFailureOfTheFirstPassIsTheClassicOne) {
+  const test::Formatted r = settled("f()\n{\nx;\n");
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
+}  // namespace braxo
