@@ -9,7 +9,7 @@
 
 #include "base/fatal.h"
 #include "format/formatter.h"
-#include "support/tokens.h"
+#include "format/tokens.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (status != 0 && status != 4) finding("exit status other than 0 and 4");
   if (status != 0) return 0;
-  if (braxo::test::output_tokens(out, s.header_trailer != 0) != braxo::test::tokens(input)) {
+  if (braxo::output_tokens(out, s.header_trailer != 0) != braxo::tokens(input)) {
     finding("the output's tokens differ from the input's");
   }
   return 0;

@@ -49,6 +49,8 @@ bool rewind(File file, bool empty);
 long read(File file, unsigned char* buf, std::size_t n);
 // The same at a given offset of a file, without moving where read() goes on.
 long read_at(File file, unsigned char* buf, std::size_t n, std::int64_t offset);
+// The size of an open file in bytes; -1 on failure.
+std::int64_t file_size(File file);
 // Writes all n bytes; false on failure.
 bool write_all(File file, const unsigned char* buf, std::size_t n);
 // Makes what was written durable; a pipe or console needs nothing and succeeds.

@@ -94,6 +94,15 @@ long read_at(File file, unsigned char* buf, std::size_t n, std::int64_t offset) 
   }
 }
 
+std::int64_t file_size(File file) {
+  struct stat st;
+  if (::fstat(fd(file), &st) != 0) {
+    failed();
+    return -1;
+  }
+  return static_cast<std::int64_t>(st.st_size);
+}
+
 long read(File file, unsigned char* buf, std::size_t n) {
   for (;;) {
     const ssize_t got = ::read(fd(file), buf, n);

@@ -112,6 +112,15 @@ long read_at(File file, unsigned char* buf, std::size_t n, std::int64_t offset) 
   return -1;
 }
 
+std::int64_t file_size(File file) {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle(file), &size)) {
+    failed();
+    return -1;
+  }
+  return static_cast<std::int64_t>(size.QuadPart);
+}
+
 long read(File file, unsigned char* buf, std::size_t n) {
   DWORD got = 0;
   if (ReadFile(handle(file), buf, static_cast<DWORD>(n), &got, nullptr)) return static_cast<long>(got);

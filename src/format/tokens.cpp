@@ -1,0 +1,471 @@
+#include "format/tokens.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "base/fatal.h"
+#include "format/messages.h"
+
+namespace braxo {
+
+namespace {
+
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+constexpr auto kWordBytes = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    t[static_cast<std::size_t>(c)] =
+        c >= 128 || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  }
+  return t;
+}();
+constexpr bool is_word(char c) { return kWordBytes[static_cast<unsigned char>(c)]; }
+
+constexpr std::string_view kPairs[] = {"==", "!=", "<=", ">=", "&&", "||", "++", "--"};
+
+constexpr bool is_pair(char a, char b) {
+  return (b == '=' && (a == '=' || a == '!' || a == '<' || a == '>')) ||
+         (a == b && (a == '&' || a == '|' || a == '+' || a == '-'));
+}
+
+// What the fast loop does with a character: skip it, take a word, take it alone, or leave it to
+// the careful path (carets, quotes, comment characters, the first of a pair, 0 and 1).
+enum Kind : unsigned char { kCareful, kBlank, kWord, kAlone, kPair, kQuote };
+constexpr auto kKinds = [] {
+  std::array<Kind, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    const auto u = static_cast<std::size_t>(c);
+    t[u] = kAlone;
+    if (c >= 128 || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+      t[u] = kWord;
+  }
+  for (const char c : std::string_view("^\"'/*\0\1", 8)) t[static_cast<unsigned char>(c)] = kCareful;
+  for (const char c : std::string_view("=!<>&|+-")) t[static_cast<unsigned char>(c)] = kPair;
+  for (const char c : std::string_view(" \t\n")) t[static_cast<unsigned char>(c)] = kBlank;
+  t['"'] = t['\''] = kQuote;
+  return t;
+}();
+// Bytes that a literal copied by the fast loop may hold: all but quotes, the caret, 0 and 1.
+constexpr auto kInLiteral = [] {
+  std::array<bool, 256> t{};
+  for (int c = 2; c < 256; ++c) t[static_cast<std::size_t>(c)] = c != '"' && c != '\'' && c != '^';
+  return t;
+}();
+
+// Texts read in blocks of this size.
+constexpr std::size_t kRead = 64 * 1024;
+// Text read and consumed is dropped once there is this much of it.
+constexpr std::size_t kDrop = 64 * 1024;
+
+}  // namespace
+
+void TokenReader::feed(const unsigned char* p, std::size_t n) {
+  if (ended_ || finished_ || n == 0) return;
+  if (const void* z = std::memchr(p, 0x1A, n)) {
+    n = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - p);
+    ended_ = true;
+  }
+  if (cr_ && n > 0) {
+    cr_ = false;
+    if (p[0] != '\n') s_ += '\r';
+  }
+  const unsigned char* const e = p + n;
+  while (p != e) {
+    const auto* r = static_cast<const unsigned char*>(std::memchr(p, '\r', static_cast<std::size_t>(e - p)));
+    const unsigned char* stop = r ? r : e;
+    s_.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p));
+    if (!r) break;
+    p = r + 1;
+    if (p == e) {
+      cr_ = true;  // its LF may open the next piece
+    } else if (*p != '\n') {
+      s_ += '\r';
+    }
+  }
+  if (ended_ && cr_) {
+    cr_ = false;
+    s_ += '\r';
+  }
+  if (s_.size() > i_) last_ = s_.back();
+  scan();
+}
+
+void TokenReader::finish() {
+  if (finished_) return;
+  if (cr_) {
+    cr_ = false;
+    s_ += '\r';
+    last_ = '\r';
+  }
+  // A last line without its line end is read as if it had one.
+  if (last_ != '\n') s_ += '\n';
+  finished_ = true;
+  scan();
+  if (in_block_) {
+    in_block_ = false;
+    end_token();
+  }
+}
+
+void TokenReader::take(std::size_t n) {
+  taken_ += n;
+  if (taken_ >= kDrop && taken_ * 2 >= out_len_) {
+    std::memmove(out_.data(), out_.data() + taken_, out_len_ - taken_);
+    out_len_ -= taken_;
+    dropped_ += static_cast<std::int64_t>(taken_);
+    taken_ = 0;
+  }
+}
+
+void TokenReader::grow(std::size_t n) {
+  out_.resize(std::max(2 * out_.size(), std::max(out_len_ + n, kRead)));
+}
+
+void TokenReader::scan() {
+  // Where two characters of lookahead stand after each position, the common characters are
+  // read here, with the read position and the end of the tokens in locals (stores of
+  // characters could change any member); the rest, and the last two, by scan_one.
+  const std::size_t n = s_.size();
+  const std::size_t safe = finished_ ? n : (n > 2 ? n - 2 : 0);
+  const bool noting = note_until_ >= 0;
+  while (i_ < safe) {
+    const char* const t = s_.data();
+    std::size_t i = i_;
+    // Each character read here writes at most itself and a 0.
+    char* d = room(2 * (safe - i) + 2);
+    bool plain_next = plain_next_;
+    const bool in_block = in_block_;
+    bool careful = false;
+    while (i < safe) {
+      const auto c = static_cast<unsigned char>(t[i]);
+      const Kind k = kKinds[c];
+      if (k == kBlank) {
+        plain_next = false;
+        do {
+          ++i;
+        } while (i < n && kKinds[static_cast<unsigned char>(t[i])] == kBlank);
+        continue;
+      }
+      if (k == kCareful || noting) {
+        careful = true;
+        break;
+      }
+      std::size_t w = i + 1;
+      *d++ = static_cast<char>(c);
+      if (k == kWord) {
+        while (w < n && kKinds[static_cast<unsigned char>(t[w])] == kWord) *d++ = t[w++];
+        if (w == n && !finished_) {
+          d -= w - i;
+          break;
+        }
+      } else if (k == kPair && w < n && is_pair(static_cast<char>(c), t[w])) {
+        *d++ = t[w++];
+      } else if (k == kQuote && !plain_next) {
+        // A literal without carets, 0 or 1 bytes in it is copied here; any other goes the
+        // careful way.
+        while (w < n && kInLiteral[static_cast<unsigned char>(t[w])]) *d++ = t[w++];
+        if (w == n || t[w] != static_cast<char>(c)) {
+          d -= w - i;
+          careful = true;
+          break;
+        }
+        *d++ = t[w++];
+      }
+      plain_next = false;
+      if (!in_block) *d++ = '\0';
+      i = w;
+    }
+    i_ = i;
+    plain_next_ = plain_next;
+    out_len_ = static_cast<std::size_t>(d - out_.data());
+    if (!careful || !scan_one()) break;
+  }
+  while (i_ < s_.size() && scan_one()) {
+  }
+  if (i_ >= kDrop && i_ * 2 >= s_.size()) {
+    if (note_until_ >= 0) {
+      lines_ += static_cast<long>(std::count(s_.begin() + static_cast<std::ptrdiff_t>(lines_at_),
+                                             s_.begin() + static_cast<std::ptrdiff_t>(i_), '\n'));
+      lines_at_ = i_;
+    }
+    s_.erase(0, i_);
+    lines_at_ -= i_;
+    quote_from_ = quote_from_ > i_ ? quote_from_ - i_ : 0;
+    i_ = 0;
+  }
+}
+
+void TokenReader::note_line(std::size_t at) {
+  if (written() > note_until_) return;
+  lines_ += static_cast<long>(std::count(s_.begin() + static_cast<std::ptrdiff_t>(lines_at_),
+                                         s_.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  lines_at_ = at;
+  noted_line_ = lines_;
+}
+
+void TokenReader::emit(std::string_view t, bool escape) {
+  char* d = room(2 * t.size() + 1);
+  for (const char c : t) {
+    if (escape && (c == '\0' || c == '\1')) {
+      *d++ = '\1';
+      *d++ = c == '\0' ? '0' : '1';
+    } else {
+      *d++ = c;
+    }
+  }
+  // Inside "/* */" only the characters count, not where blanks stood.
+  if (!in_block_) *d++ = '\0';
+  out_len_ = static_cast<std::size_t>(d - out_.data());
+}
+
+// Where the literal opened at i_ ends: at the next quote of its kind that no caret escapes.
+// Carets pair from the left, so in "a^^" the last quote ends it and in "a^"" it does not.
+// npos when the text read so far holds none.
+std::size_t TokenReader::closing_quote(char quote) {
+  const std::size_t n = s_.size();
+  std::size_t k = std::max(i_ + 1, quote_from_);
+  for (; k < n; ++k) {
+    if (s_[k] == '^') {
+      if (k + 1 >= n) break;  // what it escapes is not read yet
+      ++k;
+    } else if (s_[k] == quote) {
+      return k;
+    }
+  }
+  quote_from_ = k;
+  return std::string::npos;
+}
+
+bool TokenReader::scan_one() {
+  const std::size_t n = s_.size();
+  const auto at = [&](std::string_view p) {
+    return i_ + p.size() <= n && s_[i_] == p[0] && (p.size() < 2 || s_[i_ + 1] == p[1]) &&
+           (p.size() < 3 || s_[i_ + 2] == p[2]);
+  };
+  // Two characters of lookahead decide everything but literals, comments and words.
+  if (!finished_ && i_ + 2 >= n) return false;
+  const char c = s_[i_];
+  const bool escaped = plain_next_;
+  if (is_blank(c)) {
+    plain_next_ = false;
+    ++i_;
+    while (i_ < n && is_blank(s_[i_])) ++i_;
+    return true;
+  }
+  if (!escaped && c == '^') {
+    if (i_ + 1 < n && s_[i_ + 1] == '\n') {
+      i_ += 2;
+      return true;
+    }
+    // The character after a caret is ordinary: it opens no literal or comment.
+    note(i_);
+    emit("^", false);
+    ++i_;
+    plain_next_ = true;
+    return true;
+  }
+  if (!escaped && (c == '"' || c == '\'')) {
+    const std::size_t close = closing_quote(c);
+    if (close == std::string::npos && !finished_) return false;
+    quote_from_ = 0;
+    // A quote with no closing quote opens no literal: it is read as a character of its own.
+    if (close != std::string::npos) {
+      // A caret before a line end continues the literal on the next line: it is no part of it.
+      // Any other caret keeps the character after it, so "^^" is a caret and nothing more.
+      std::string literal;
+      for (std::size_t k = i_; k <= close; ++k) {
+        if (s_[k] == '^' && k < close) {
+          if (s_[k + 1] != '\n') literal.append(s_, k, 2);
+          ++k;
+          continue;
+        }
+        literal += s_[k];
+      }
+      note(i_);
+      emit(literal, true);
+      i_ = close + 1;
+      return true;
+    }
+  }
+  if (!escaped && at("//")) {
+    std::size_t end = s_.find('\n', i_);
+    if (end == std::string::npos && !finished_) return false;
+    if (end == std::string::npos) end = n;
+    std::string words = "//";
+    std::size_t k = i_ + 2;
+    while (k < end) {
+      while (k < end && is_blank(s_[k])) ++k;
+      std::size_t w = k;
+      while (w < end && !is_blank(s_[w])) ++w;
+      if (w > k) words.append(" ").append(s_, k, w - k);
+      k = w;
+    }
+    note(i_);
+    emit(words, true);
+    i_ = end;
+    return true;
+  }
+  if (!escaped && in_block_ && at("*/") && !at("*//")) {
+    note(i_);
+    put('*');
+    put('/');
+    in_block_ = false;
+    end_token();
+    i_ += 2;
+    return true;
+  }
+  if (!escaped && !in_block_ && at("/*")) {
+    note(i_);
+    put('/');
+    put('*');
+    in_block_ = true;
+    i_ += 2;
+    return true;
+  }
+  if (is_word(c)) {
+    std::size_t w = i_ + 1;
+    while (w < n && is_word(s_[w])) ++w;
+    if (w == n && !finished_) return false;
+    plain_next_ = false;
+    note(i_);
+    emit(std::string_view(s_).substr(i_, w - i_), false);
+    i_ = w;
+    return true;
+  }
+  plain_next_ = false;
+  note(i_);
+  for (const std::string_view p : kPairs) {
+    if (at(p)) {
+      emit(p, false);
+      i_ += 2;
+      return true;
+    }
+  }
+  emit(std::string_view(&s_[i_], 1), true);
+  ++i_;
+  return true;
+}
+
+std::vector<std::string> tokens(std::string_view dos_text) {
+  TokenReader r;
+  r.feed(dos_text);
+  r.finish();
+  std::vector<std::string> out;
+  std::string t;
+  const std::string_view all = r.tokens();
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    if (all[k] == '\0') {
+      out.push_back(std::move(t));
+      t.clear();
+    } else if (all[k] == '\1') {
+      t += all[++k] == '0' ? '\0' : '\1';
+    } else {
+      t += all[k];
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> output_tokens(std::string_view output, bool header_trailer) {
+  if (!header_trailer) return tokens(output);
+  const std::size_t header_end = output.find('\n');
+  std::string_view body = header_end == std::string_view::npos ? "" : output.substr(header_end + 1);
+  if (body.ends_with(msg::kTrailer)) body.remove_suffix(msg::kTrailer.size());
+  return tokens(body);
+}
+
+namespace {
+
+// A part of a file, read in blocks.
+struct Part {
+  os::File file;
+  std::int64_t at, end;
+
+  // The next block into buf; 0 at the end of the part.
+  std::size_t read(unsigned char* buf) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - at, kRead));
+    if (want == 0) return 0;
+    const long got = os::read_at(file, buf, want, at);
+    if (got < 0) {
+      fatal(kExitFatal, "\nUnable to read a file back: " + os::last_error() + ". Cannot continue!\n",
+            "the formatted text cannot be read back");
+    }
+    at += got;
+    if (got == 0) end = at;
+    return static_cast<std::size_t>(got);
+  }
+  // Feeds r one more block, or finishes it; false once finished.
+  bool feed(TokenReader& r, unsigned char* buf) {
+    const std::size_t n = read(buf);
+    if (n == 0) {
+      r.finish();
+      return false;
+    }
+    r.feed(buf, n);
+    return true;
+  }
+};
+
+// The formatted text without its header line and trailer.
+Part body_of(os::File f, bool header_trailer, unsigned char* buf) {
+  Part p{f, 0, os::file_size(f)};
+  if (!header_trailer) return p;
+  const std::size_t t = msg::kTrailer.size();
+  if (p.end >= static_cast<std::int64_t>(t)) {
+    const long got = os::read_at(f, buf, t, p.end - static_cast<std::int64_t>(t));
+    if (got == static_cast<long>(t) && std::memcmp(buf, msg::kTrailer.data(), t) == 0) {
+      p.end -= static_cast<std::int64_t>(t);
+    }
+  }
+  for (;;) {
+    const std::int64_t start = p.at;
+    const std::size_t n = p.read(buf);
+    if (n == 0) return p;  // a header line without its line end: no text after it
+    if (const void* lf = std::memchr(buf, '\n', n)) {
+      p.at = start + (static_cast<const unsigned char*>(lf) - buf) + 1;
+      return p;
+    }
+  }
+}
+
+}  // namespace
+
+long first_difference(os::File source, os::File formatted, bool header_trailer) {
+  std::vector<unsigned char> buf(kRead);
+  Part a{source, 0, os::file_size(source)};
+  Part b = body_of(formatted, header_trailer, buf.data());
+  TokenReader ta, tb;
+  bool a_more = true, b_more = true;
+  std::int64_t differs = -1;  // offset in the token string of the first difference
+  for (;;) {
+    if (a_more && ta.tokens().size() <= tb.tokens().size()) {
+      a_more = a.feed(ta, buf.data());
+    } else if (b_more) {
+      b_more = b.feed(tb, buf.data());
+    }
+    const std::string_view x = ta.tokens(), y = tb.tokens();
+    const std::size_t k = std::min(x.size(), y.size());
+    const auto m = std::mismatch(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(k), y.begin());
+    if (m.first != x.begin() + static_cast<std::ptrdiff_t>(k)) {
+      differs = ta.written() - static_cast<std::int64_t>(x.size()) + (m.first - x.begin());
+      break;
+    }
+    ta.take(k);
+    tb.take(k);
+    if (!a_more && !b_more) {
+      if (ta.tokens().empty() && tb.tokens().empty()) return 0;
+      differs = ta.written() - static_cast<std::int64_t>(ta.tokens().size());
+      break;
+    }
+  }
+  // Read the source again, noting the line of each token up to the difference.
+  TokenReader again;
+  again.note_lines_until(differs);
+  Part a2{source, 0, os::file_size(source)};
+  while (again.written() <= differs && a2.feed(again, buf.data())) again.take(again.tokens().size());
+  return again.line() > 0 ? again.line() : 1;
+}
+
+}  // namespace braxo

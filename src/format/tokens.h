@@ -1,0 +1,96 @@
+// The tokens of a SALT script, as far as meaning goes: formatting must leave them as they are.
+// The program compares them before it replaces a file; the tests and the fuzz target compare
+// them after every run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/os.h"
+
+namespace braxo {
+
+// Reads the tokens of a DOS text handed over in pieces of any size (CR-LF read as LF, a Ctrl-Z
+// ends it, a last line without its line end has one):
+// - identifiers and numbers (letters, digits, '_' and bytes 128 to 255) as one token each;
+// - quoted literals, from a quote to the next of the same kind that no caret escapes, byte for
+//   byte (a caret before a line end is no part of the literal); a quote with no closing quote
+//   opens no literal and is a character of its own;
+// - a "//" comment as one token of its words; a "/* */" comment as one token without blanks
+//   ("*//" reads as '*' and a "//" comment, as the formatter reads it);
+// - == != <= >= && || ++ -- as one token; every other character alone;
+// - a caret alone; the character after it opens no literal or comment and is read as usual;
+//   a caret before a line end is a blank.
+// The tokens come out as one string of bytes, each token followed by a 0 (a 0 or 1 byte inside
+// a token is written as 1 and '0' or '1'), so two texts have the same tokens exactly when their
+// strings are equal. Memory: what a token needs before it is complete (a literal until its
+// closing quote, a comment until its line end), and what the caller leaves unread.
+class TokenReader {
+ public:
+  void feed(const unsigned char* p, std::size_t n);
+  void feed(std::string_view s) { feed(reinterpret_cast<const unsigned char*>(s.data()), s.size()); }
+  void finish();
+
+  // The tokens read and not yet taken.
+  std::string_view tokens() const { return std::string_view(out_.data() + taken_, out_len_ - taken_); }
+  void take(std::size_t n);
+  // Bytes of tokens written so far, taken or not.
+  std::int64_t written() const { return dropped_ + static_cast<std::int64_t>(out_len_); }
+  // From now on, notes the input line of each token that begins at or before `offset` of the
+  // token string; line() is the last one noted.
+  void note_lines_until(std::int64_t offset) { note_until_ = offset; }
+  long line() const { return noted_line_; }
+
+ private:
+  bool scan_one();  // false: more text is needed to decide
+  void scan();
+  void ordinary(char c);
+  void emit(std::string_view t, bool escape);
+  // Room for n more bytes of tokens.
+  char* room(std::size_t n) {
+    if (out_len_ + n > out_.size()) grow(n);
+    return out_.data() + out_len_;
+  }
+  void grow(std::size_t n);
+  void put(char c) { *room(1) = c, ++out_len_; }
+  void end_token() { put('\0'); }
+  void note(std::size_t at) {
+    if (note_until_ >= 0) note_line(at);
+  }
+  void note_line(std::size_t at);
+  std::size_t closing_quote(char quote);
+
+  std::string s_;  // text decoded and not yet read (from i_)
+  std::size_t i_ = 0;
+  bool cr_ = false;     // the text so far ends in a CR, not yet decoded
+  bool ended_ = false;  // a Ctrl-Z was met
+  bool finished_ = false;
+  char last_ = '\n';  // the last character decoded
+  bool plain_next_ = false;
+  bool in_block_ = false;
+  std::size_t quote_from_ = 0;  // where the search for a closing quote goes on
+  std::string out_;             // the tokens are out_[taken_, out_len_); the rest is room
+  std::size_t out_len_ = 0;
+  std::size_t taken_ = 0;
+  std::int64_t dropped_ = 0;  // bytes of tokens taken and gone from out_
+  // Lines: lines_ is the line at s_[lines_at_] (counted past the text dropped from s_).
+  std::int64_t note_until_ = -1;
+  long noted_line_ = 0;
+  long lines_ = 1;
+  std::size_t lines_at_ = 0;
+};
+
+// The tokens of a whole DOS text, one string each.
+std::vector<std::string> tokens(std::string_view dos_text);
+// The same with the header line and the trailer (of -H) taken off the output first.
+std::vector<std::string> output_tokens(std::string_view output, bool header_trailer);
+
+// Whether the text of `formatted` (its header line and trailer left out when `header_trailer`)
+// has the tokens of `source`. Returns 0 when it has, else the line of `source` where the first
+// token that differs stands. Reads both files at offsets from their start; a read failure is
+// fatal.
+long first_difference(os::File source, os::File formatted, bool header_trailer);
+
+}  // namespace braxo
