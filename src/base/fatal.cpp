@@ -4,8 +4,8 @@
 
 namespace braxo {
 
-void fatal(int status, std::string message, std::string phrase) {
-  throw Fatal{status, std::move(message), std::move(phrase)};
+void fatal(int status, std::string message, std::string phrase, long line) {
+  throw Fatal{status, std::move(message), std::move(phrase), line};
 }
 
 }  // namespace braxo

@@ -8,16 +8,18 @@ namespace braxo {
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 3;
 constexpr int kExitFatal = 4;
+constexpr long kWholeText = -1;
 
 // Thrown where a fatal error is met; only main (and tests, and the fuzz target) catch it.
 // The message is written to standard error by whoever catches it; it may be empty.
 struct Fatal {
   int status;
   std::string message;
-  std::string phrase;       // what went wrong while formatting, in a few plain words; empty: not that
-  bool whole_file = false;  // the phrase is about the whole text, not about where the run stood
+  std::string phrase;  // what went wrong while formatting, in a few plain words; empty: not that
+  // The input line the phrase is about: 0, the line where the run stood; kWholeText, none.
+  long line = 0;
 };
 
-[[noreturn]] void fatal(int status, std::string message, std::string phrase = {});
+[[noreturn]] void fatal(int status, std::string message, std::string phrase = {}, long line = 0);
 
 }  // namespace braxo

@@ -104,6 +104,9 @@ void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWri
     if (!host_names) check_length(work_name);
     have_out = true;
     out.attach_file(open_file(1), work_name);
+    check_ = std::make_unique<TokenCheck>(settings_.header_trailer != 0);
+    in.tap(&check_->source());
+    out.tap(&check_->output());
   } else {
     out.attach_file(os::standard_output(), "standard output");
   }
@@ -185,9 +188,21 @@ Files::~Files() {
 
 void Files::finish(DosWriter& out) {
   out.close(have_out);
+  if (check_) check_same_script();
   if (have_in) os::close(in_fd);
   in_fd = os::kNoFile;
   if (have_out) replace_output();
+}
+
+// A text with other tokens than the source's would change what the script means: it replaces
+// nothing.
+void Files::check_same_script() {
+  const std::int64_t differs = check_->finish();
+  if (differs < 0) return;
+  const os::File source = os::open_source(in_path);
+  const long line = source == os::kNoFile ? 1 : line_of_token(source, differs);
+  if (source != os::kNoFile) os::close(source);
+  fatal(kExitFatal, std::string(), msg::not_same_script_phrase(out_name), line);
 }
 
 std::string Files::abandon(DosWriter& out) {

@@ -1,10 +1,12 @@
 // Where the text comes from and where it goes: source, output and work files.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "format/settings.h"
+#include "format/token_check.h"
 #include "io/dos_stream.h"
 #include "io/os.h"
 
@@ -37,7 +39,8 @@ class Files {
   void open_files(const std::vector<FileName>& names, const Settings& s, DosReader& in, DosWriter& out);
   // Attaches the input stream to the named source alone; the header is the caller's.
   void open_source(const FileName& name, const Settings& s, DosReader& in);
-  // Closes the streams and has the work file replace the output file.
+  // Closes the streams and has the work file replace the output file, once the tokens of what
+  // was written are found to be those of the source.
   void finish(DosWriter& out);
   // After a failure in a modern mode: the partial work file goes (out lets go of it first),
   // unless it holds the whole text and only its rename failed. Returns the work file's name
@@ -55,6 +58,7 @@ class Files {
   bool read_answer(char* answer);
   void discard_typed_ahead();
   void replace_output();
+  void check_same_script();
 
   Settings settings_;
   std::string in_name, out_name, work_name;  // DOS names upper-cased, or host paths as typed
@@ -65,7 +69,8 @@ class Files {
   bool rename_tried = false;  // ...and holds the whole text: only its rename was left
   bool host_names = false;    // the names are host paths
   os::File in_fd = os::standard_input();
-  bool answer_line_open = false;  // a long answer's rest is still waiting on standard input
+  bool answer_line_open = false;       // a long answer's rest is still waiting on standard input
+  std::unique_ptr<TokenCheck> check_;  // with an output file: the tokens read and written
 };
 
 }  // namespace braxo

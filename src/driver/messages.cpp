@@ -87,6 +87,10 @@ std::string whole_file_message(std::string_view name, std::string_view what) {
   return join({"braxo: ", name, ": ", what, "\n"});
 }
 
+std::string not_same_script_phrase(std::string_view out_name) {
+  return join({"the formatted text would not be the same script from here on; ", out_name, " is unchanged"});
+}
+
 std::string work_kept_message(std::string_view work_name) {
   return join({"braxo: the formatted text stays in ", work_name, "\n"});
 }

@@ -57,6 +57,8 @@ std::string not_formatted_message(std::string_view name);
 std::string where_message(std::string_view name, long line, std::string_view what);
 // The same about the whole text: "braxo: NAME: WHAT"
 std::string whole_file_message(std::string_view name, std::string_view what);
+// The formatted text does not have the source's tokens from a line on.
+std::string not_same_script_phrase(std::string_view out_name);
 // A work file that holds the whole formatted text stays: "braxo: the formatted text stays in W"
 std::string work_kept_message(std::string_view work_name);
 

@@ -181,8 +181,10 @@ void Run::report(const Fatal& f) {
   std::string kept;
   if (settle_ && files_) kept = files_->abandon(dest_ ? *dest_ : formatter_->out);
   write_err(f.message);
-  if (!f.phrase.empty() && f.whole_file) {
+  if (!f.phrase.empty() && f.line == kWholeText) {
     write_err(msg::whole_file_message(label_, f.phrase));
+  } else if (!f.phrase.empty() && f.line > 0) {
+    write_err(msg::where_message(label_, f.line, f.phrase));
   } else if (!f.phrase.empty() && formatter_) {
     write_err(msg::where_message(label_, formatter_->stop_line(), f.phrase));
   }

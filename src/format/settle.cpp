@@ -97,9 +97,7 @@ void run_pass(Formatter& f, ByteSink& stage) {
 }
 
 [[noreturn]] void not_settled(std::string phrase) {
-  Fatal f{kExitFatal, std::string(), std::move(phrase)};
-  f.whole_file = true;
-  throw f;
+  fatal(kExitFatal, std::string(), std::move(phrase), kWholeText);
 }
 
 }  // namespace

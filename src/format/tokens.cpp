@@ -63,6 +63,12 @@ constexpr std::size_t kDrop = 64 * 1024;
 
 void TokenReader::feed(const unsigned char* p, std::size_t n) {
   if (ended_ || finished_ || n == 0) return;
+  if (decoded_) {
+    s_.append(reinterpret_cast<const char*>(p), n);
+    last_ = s_.back();
+    scan();
+    return;
+  }
   if (const void* z = std::memchr(p, 0x1A, n)) {
     n = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - p);
     ended_ = true;
@@ -408,64 +414,15 @@ struct Part {
   }
 };
 
-// The formatted text without its header line and trailer.
-Part body_of(os::File f, bool header_trailer, unsigned char* buf) {
-  Part p{f, 0, os::file_size(f)};
-  if (!header_trailer) return p;
-  const std::size_t t = msg::kTrailer.size();
-  if (p.end >= static_cast<std::int64_t>(t)) {
-    const long got = os::read_at(f, buf, t, p.end - static_cast<std::int64_t>(t));
-    if (got == static_cast<long>(t) && std::memcmp(buf, msg::kTrailer.data(), t) == 0) {
-      p.end -= static_cast<std::int64_t>(t);
-    }
-  }
-  for (;;) {
-    const std::int64_t start = p.at;
-    const std::size_t n = p.read(buf);
-    if (n == 0) return p;  // a header line without its line end: no text after it
-    if (const void* lf = std::memchr(buf, '\n', n)) {
-      p.at = start + (static_cast<const unsigned char*>(lf) - buf) + 1;
-      return p;
-    }
-  }
-}
-
 }  // namespace
 
-long first_difference(os::File source, os::File formatted, bool header_trailer) {
+long line_of_token(os::File source, std::int64_t offset) {
   std::vector<unsigned char> buf(kRead);
-  Part a{source, 0, os::file_size(source)};
-  Part b = body_of(formatted, header_trailer, buf.data());
-  TokenReader ta, tb;
-  bool a_more = true, b_more = true;
-  std::int64_t differs = -1;  // offset in the token string of the first difference
-  for (;;) {
-    if (a_more && ta.tokens().size() <= tb.tokens().size()) {
-      a_more = a.feed(ta, buf.data());
-    } else if (b_more) {
-      b_more = b.feed(tb, buf.data());
-    }
-    const std::string_view x = ta.tokens(), y = tb.tokens();
-    const std::size_t k = std::min(x.size(), y.size());
-    const auto m = std::mismatch(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(k), y.begin());
-    if (m.first != x.begin() + static_cast<std::ptrdiff_t>(k)) {
-      differs = ta.written() - static_cast<std::int64_t>(x.size()) + (m.first - x.begin());
-      break;
-    }
-    ta.take(k);
-    tb.take(k);
-    if (!a_more && !b_more) {
-      if (ta.tokens().empty() && tb.tokens().empty()) return 0;
-      differs = ta.written() - static_cast<std::int64_t>(ta.tokens().size());
-      break;
-    }
-  }
-  // Read the source again, noting the line of each token up to the difference.
-  TokenReader again;
-  again.note_lines_until(differs);
-  Part a2{source, 0, os::file_size(source)};
-  while (again.written() <= differs && a2.feed(again, buf.data())) again.take(again.tokens().size());
-  return again.line() > 0 ? again.line() : 1;
+  TokenReader r;
+  r.note_lines_until(offset);
+  Part p{source, 0, os::file_size(source)};
+  while (r.written() <= offset && p.feed(r, buf.data())) r.take(r.tokens().size());
+  return r.line() > 0 ? r.line() : 1;
 }
 
 }  // namespace braxo

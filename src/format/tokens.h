@@ -29,6 +29,9 @@ namespace braxo {
 // closing quote, a comment until its line end), and what the caller leaves unread.
 class TokenReader {
  public:
+  TokenReader() = default;
+  // `decoded`: the text comes as a DosReader delivers it, its line ends read already.
+  explicit TokenReader(bool decoded) : decoded_(decoded) {}
   void feed(const unsigned char* p, std::size_t n);
   void feed(std::string_view s) { feed(reinterpret_cast<const unsigned char*>(s.data()), s.size()); }
   void finish();
@@ -62,6 +65,7 @@ class TokenReader {
   void note_line(std::size_t at);
   std::size_t closing_quote(char quote);
 
+  bool decoded_ = false;
   std::string s_;  // text decoded and not yet read (from i_)
   std::size_t i_ = 0;
   bool cr_ = false;     // the text so far ends in a CR, not yet decoded
@@ -87,10 +91,8 @@ std::vector<std::string> tokens(std::string_view dos_text);
 // The same with the header line and the trailer (of -H) taken off the output first.
 std::vector<std::string> output_tokens(std::string_view output, bool header_trailer);
 
-// Whether the text of `formatted` (its header line and trailer left out when `header_trailer`)
-// has the tokens of `source`. Returns 0 when it has, else the line of `source` where the first
-// token that differs stands. Reads both files at offsets from their start; a read failure is
-// fatal.
-long first_difference(os::File source, os::File formatted, bool header_trailer);
+// The input line of `source` (a DOS text) where the token stands that begins at or before
+// `offset` of its token string, the last such; 1 when there is none. A read failure is fatal.
+long line_of_token(os::File source, std::int64_t offset);
 
 }  // namespace braxo

@@ -113,6 +113,7 @@ bool DosReader::next_block(const unsigned char*& begin, const unsigned char*& en
   end = start + n;
   start[n] = '\n';
   if (n == 0) return false;
+  if (tap_) tap_->put(start, n);
   if (n >= kMargin) {
     std::memcpy(history_.data(), start + n - kMargin, kMargin);
   } else {
@@ -187,6 +188,7 @@ void DosWriter::discard() {
 }
 
 bool DosWriter::drain() {
+  if (tap_ && len_ > 0) tap_->put(buf_.get(), len_);
   if (sink_) sink_->append(reinterpret_cast<const char*>(buf_.get()), len_);
   if (stage_ && len_ > 0) {
     const std::size_t n = len_;

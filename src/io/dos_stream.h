@@ -13,6 +13,15 @@
 
 namespace braxo {
 
+// Takes the bytes a stream hands on: a stage of a chain of passes, or a tap that watches them.
+class ByteSink {
+ public:
+  virtual void put(const unsigned char* p, std::size_t n) = 0;
+
+ protected:
+  ~ByteSink() = default;
+};
+
 // Reads a DOS text stream in large blocks of characters. A CR-LF pair arrives as one LF, a
 // lone CR as CR, a Ctrl-Z byte ends the input, and once the input has ended every read reports
 // the end again. A last line without its line end (as many DOS editors leave it, often before a
@@ -34,6 +43,9 @@ class DosReader {
   // Reads a caller-owned byte range, handed out `window` bytes at a time, as a pipe may.
   void attach_memory(const void* data, std::size_t n, std::size_t window = SIZE_MAX);
 
+  // From now on every block is also handed to `tap` (null: to none) as it is delivered.
+  void tap(ByteSink* t) { tap_ = t; }
+
   // The next block of characters, never empty, in [begin, end); false at the end, with begin
   // and end at an empty block (whose margin still holds the last characters). The block stays
   // valid until the next call.
@@ -53,20 +65,12 @@ class DosReader {
   std::size_t memory_left_ = 0;
   std::size_t window_ = SIZE_MAX;
   std::string name_;
+  ByteSink* tap_ = nullptr;
 };
 
 // Copies n bytes to d with every LF as CR-LF (d needs room for 2 * n); returns the end of the
 // copy.
 unsigned char* copy_as_dos_text(unsigned char* d, const unsigned char* p, std::size_t n);
-
-// Takes the bytes a writer hands on, in place of a file: a stage of a chain of passes.
-class ByteSink {
- public:
-  virtual void put(const unsigned char* p, std::size_t n) = 0;
-
- protected:
-  ~ByteSink() = default;
-};
 
 // Writes a DOS text stream in large blocks: every LF reaches the file as CR-LF.
 // Output goes to a file descriptor or, for tests, to a string. A failed write ends the run
@@ -84,6 +88,8 @@ class DosWriter {
   void attach_file(os::File f, std::string name);
   void attach_string(std::string* sink);
   void attach_sink(ByteSink* sink);
+  // From now on every byte written is also handed to `tap` (null: to none) before it goes out.
+  void tap(ByteSink* t) { tap_ = t; }
 
   // Every byte goes out one way: the writer makes room in its block, the caller fills it (LF
   // as CR-LF: see copy_as_dos_text) and hands back where it ended.
@@ -114,6 +120,7 @@ class DosWriter {
   os::File file_ = os::kNoFile;
   std::string* sink_ = nullptr;
   ByteSink* stage_ = nullptr;
+  ByteSink* tap_ = nullptr;
   std::string name_;
 };
 

@@ -89,6 +89,49 @@ TEST(Files, WorkFileThatCannotBeCreatedIsReported) {
   EXPECT_EQ(p.err, "\nUnable to open workfile :NODIR\\OUT.$$$, Aborting execution\n");
 }
 
+// The text written is not the formatter's here but one with a fault put in by hand: the output
+// file is replaced only when the tokens are the source's, and the message names the first line
+// of the source whose token differs.
+TEST(Files, AFileIsReplacedOnlyByTheSameScript) {
+  struct Case {
+    const char* name;
+    std::string written;
+    long line;  // 0: the same script
+  } cases[] = {
+      {"the same tokens", "main()\n{\n    a b;\n}\n", 0},
+      {"a word changed", "main()\n{\n    a c;\n}\n", 3},
+      {"two words joined", "main()\n{\n    ab;\n}\n", 3},
+      {"a brace lost at the end", "main()\n{\n    a b;\n", 4},
+      {"a token more", "main()\n{\n    a b;\n}\n}\n", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.file("A.SLT"), "main()\n{\na b;\n}\n");
+    write_file(dir.file("OUT.SLT"), "old");
+    Settings s = parsed_defaults();
+    s.confirm_overwrite = 0;
+    Files files;
+    DosReader in;
+    DosWriter out;
+    const FileName source{dir.file("A.SLT"), "a", true}, output{dir.file("OUT.SLT"), "out", true};
+    files.open_files({source, output}, s, in, out);
+    const unsigned char *begin, *end;
+    while (in.next_block(begin, end)) {
+    }
+    out.write(c.written);
+    try {
+      files.finish(out);
+      EXPECT_EQ(c.line, 0) << "replaced by another script";
+      EXPECT_EQ(read_file(dir.file("OUT.SLT")), test::dos(c.written));
+    } catch (const Fatal& f) {
+      EXPECT_EQ(f.line, c.line) << f.phrase;
+      EXPECT_EQ(f.phrase, msg::not_same_script_phrase(dir.file("OUT.SLT")));
+      EXPECT_EQ(read_file(dir.file("OUT.SLT")), "old");
+    }
+  }
+}
+
 // A batch goes on after a failed run; the files that run had open must not stay open, or a long
 // batch runs out of file handles. Here the handles are few and most runs fail.
 TEST(Files, BatchesLetGoOfTheFilesOfFailedRuns) {

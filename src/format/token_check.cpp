@@ -1,0 +1,151 @@
+#include "format/token_check.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "format/messages.h"
+
+namespace braxo {
+
+namespace {
+// Pieces waiting on each side at most: memory stays flat however far the run gets ahead.
+constexpr std::size_t kMaxWaiting = 8;
+}  // namespace
+
+TokenCheck::TokenCheck(bool header_trailer) : header_trailer_(header_trailer), in_header_(header_trailer) {
+#ifndef BRAXO_NO_THREADS
+  worker_ = std::thread([this] { work(); });
+#endif
+}
+
+TokenCheck::~TokenCheck() {
+#ifndef BRAXO_NO_THREADS
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& q : queue_) {
+      q.clear();
+      q.push_back(Piece{{}, true});
+    }
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
+#endif
+}
+
+void TokenCheck::take(int side, const unsigned char* p, std::size_t n) {
+  hand_over(side, Piece{std::vector<unsigned char>(p, p + n), false});
+}
+
+std::int64_t TokenCheck::finish() {
+  hand_over(0, Piece{{}, true});
+  hand_over(1, Piece{{}, true});
+#ifndef BRAXO_NO_THREADS
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return done_; });
+#endif
+  return differs_;
+}
+
+void TokenCheck::hand_over(int side, Piece piece) {
+#ifndef BRAXO_NO_THREADS
+  std::unique_lock<std::mutex> lock(mutex_);
+  auto& q = queue_[side];
+  changed_.wait(lock, [&] { return q.size() < kMaxWaiting || done_; });
+  if (done_) return;  // the texts differ already, or the check is over
+  q.push_back(std::move(piece));
+  lock.unlock();
+  changed_.notify_all();
+#else
+  if (differs_ < 0 && !(ended_[0] && ended_[1])) read(side, piece);
+#endif
+}
+
+#ifndef BRAXO_NO_THREADS
+// Takes pieces as they come, from the side whose tokens are behind when it has any, so that
+// neither side waits for a piece the other holds back.
+void TokenCheck::work() {
+  for (;;) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !queue_[0].empty() || !queue_[1].empty(); });
+    const bool behind = readers_[1].tokens().size() < readers_[0].tokens().size();
+    int side = behind ? 1 : 0;
+    if (queue_[side].empty()) side = 1 - side;
+    Piece piece = std::move(queue_[side].front());
+    queue_[side].pop_front();
+    lock.unlock();
+    changed_.notify_all();
+    read(side, piece);
+    if (differs_ >= 0 || (ended_[0] && ended_[1])) {
+      lock.lock();
+      done_ = true;
+      lock.unlock();
+      changed_.notify_all();
+      return;
+    }
+  }
+}
+#endif
+
+void TokenCheck::read(int side, Piece& piece) {
+  TokenReader& r = readers_[side];
+  if (ended_[side]) return;
+  if (side == 0) {
+    if (piece.end) {
+      r.finish();
+      ended_[0] = true;
+    } else {
+      r.feed(piece.bytes.data(), piece.bytes.size());
+    }
+    compare();
+    return;
+  }
+  const unsigned char* p = piece.bytes.data();
+  std::size_t n = piece.bytes.size();
+  if (in_header_) {
+    const auto* lf = static_cast<const unsigned char*>(std::memchr(p, '\n', n));
+    const std::size_t skip = lf ? static_cast<std::size_t>(lf - p) + 1 : n;
+    p += skip;
+    n -= skip;
+    if (lf) in_header_ = false;
+  }
+  if (!header_trailer_) {
+    r.feed(p, n);
+  } else {
+    // The last bytes wait: at the end they are dropped when they are the trailer.
+    held_.append(reinterpret_cast<const char*>(p), n);
+    const std::size_t keep = msg::kTrailer.size();
+    if (held_.size() > keep) {
+      r.feed(reinterpret_cast<const unsigned char*>(held_.data()), held_.size() - keep);
+      held_.erase(0, held_.size() - keep);
+    }
+  }
+  if (piece.end) {
+    if (held_ != msg::kTrailer) r.feed(reinterpret_cast<const unsigned char*>(held_.data()), held_.size());
+    held_.clear();
+    r.finish();
+    ended_[1] = true;
+  }
+  compare();
+}
+
+void TokenCheck::compare() {
+  TokenReader& a = readers_[0];
+  TokenReader& b = readers_[1];
+  const std::string_view x = a.tokens(), y = b.tokens();
+  const std::size_t k = std::min(x.size(), y.size());
+  const auto m = std::mismatch(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(k), y.begin());
+  const std::int64_t base = a.written() - static_cast<std::int64_t>(x.size());
+  if (m.first != x.begin() + static_cast<std::ptrdiff_t>(k)) {
+    differs_ = base + (m.first - x.begin());
+    return;
+  }
+  a.take(k);
+  b.take(k);
+  // A text that has ended and has fewer tokens differs where its tokens end.
+  if ((ended_[0] && x.size() < y.size()) || (ended_[1] && y.size() < x.size()) ||
+      (ended_[0] && ended_[1] && x.size() != y.size())) {
+    differs_ = base + static_cast<std::int64_t>(k);
+  }
+}
+
+}  // namespace braxo

@@ -1,0 +1,70 @@
+// Whether a formatted text has the tokens of its source, found while the text is written: a
+// file is replaced only by the same script.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "format/tokens.h"
+#include "io/dos_stream.h"
+
+namespace braxo {
+
+// The source's characters as its DosReader delivers them go to source(), the bytes written as
+// a DosWriter writes them to output() (its header line and trailer left out when
+// `header_trailer`). The tokens are read and compared beside the run, on a thread of their own
+// where the build has threads, so the run waits for little more than the last block.
+class TokenCheck {
+ public:
+  explicit TokenCheck(bool header_trailer);
+  ~TokenCheck();
+  TokenCheck(const TokenCheck&) = delete;
+  TokenCheck& operator=(const TokenCheck&) = delete;
+
+  ByteSink& source() { return source_; }
+  ByteSink& output() { return output_; }
+  // Both texts are complete: where their token strings first differ, or -1 when they agree.
+  std::int64_t finish();
+
+ private:
+  struct Tap final : ByteSink {
+    Tap(TokenCheck& c, int side) : check(c), side(side) {}
+    void put(const unsigned char* p, std::size_t n) override { check.take(side, p, n); }
+    TokenCheck& check;
+    int side;
+  };
+  struct Piece {
+    std::vector<unsigned char> bytes;
+    bool end = false;  // the text has ended
+  };
+
+  void take(int side, const unsigned char* p, std::size_t n);
+  void hand_over(int side, Piece piece);
+  void read(int side, Piece& piece);  // the comparing side of the check
+  void compare();
+  void work();
+
+  Tap source_{*this, 0};
+  Tap output_{*this, 1};
+  bool header_trailer_;
+  // Read by the comparing side.
+  TokenReader readers_[2] = {TokenReader(true), TokenReader(false)};
+  bool ended_[2] = {false, false};
+  bool in_header_;
+  std::string held_;  // the output's last bytes, which may be the trailer
+  std::int64_t differs_ = -1;
+#ifndef BRAXO_NO_THREADS
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Piece> queue_[2];
+  bool done_ = false;  // the comparing side has finished
+  std::thread worker_;
+#endif
+};
+
+}  // namespace braxo
