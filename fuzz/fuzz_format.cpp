@@ -1,6 +1,9 @@
 // libFuzzer target: formats arbitrary bytes in memory under settings taken from the first
 // three bytes, and checks that the run ends with status 0 or 4 and, when it succeeds, that
-// the output has exactly the tokens of the input.
+// the output has exactly the tokens of the input. Then the same for the settled form: it fails
+// where the classic run fails, else either settles or ends with a message about the whole text;
+// a settled text has the input's tokens, no blank at a line end outside literals, and settles
+// to itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +12,8 @@
 
 #include "base/fatal.h"
 #include "format/formatter.h"
+#include "format/messages.h"
+#include "format/settle.h"
 #include "format/tokens.h"
 
 namespace {
@@ -16,6 +21,55 @@ namespace {
 [[noreturn]] void finding(const char* what) {
   std::fprintf(stderr, "braxo fuzz finding: %s\n", what);
   std::abort();
+}
+
+constexpr std::string_view kHeader = "/**+*****) Console Input (*******+**/\n";
+
+struct Result {
+  int status = 0;
+  std::string out;
+  braxo::Fatal fatal{0, {}, {}};
+};
+
+// One run over `input`: the classic rules, or the settled form.
+Result format(const std::string& input, const braxo::Settings& s, bool settled) {
+  Result r;
+  braxo::Formatter f(s);
+  f.diag = nullptr;
+  f.in.attach_memory(input.data(), input.size());
+  braxo::DosWriter dest;
+  braxo::DosWriter& out = settled ? dest : f.out;
+  out.attach_string(&r.out);
+  if (s.header_trailer != 0) out.write(kHeader);
+  try {
+    if (settled) {
+      braxo::settle(f, dest);
+    } else {
+      f.run();
+    }
+  } catch (const braxo::Fatal& fatal) {
+    r.status = fatal.status;
+    r.fatal = fatal;
+    if (fatal.message.empty() && fatal.phrase.empty() && fatal.status != 4)
+      finding("fatal error without a message");
+  }
+  if (r.status != 0 && r.status != 4) finding("exit status other than 0 and 4");
+  return r;
+}
+
+// The text as the trimmer leaves it.
+struct Sink final : braxo::ByteSink {
+  void put(const unsigned char* p, std::size_t n) override {
+    text.append(reinterpret_cast<const char*>(p), n);
+  }
+  std::string text;
+};
+std::string trimmed(const std::string& text) {
+  Sink sink;
+  braxo::LineEndTrimmer trim(sink);
+  trim.put(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  trim.finish();
+  return sink.text;
 }
 
 }  // namespace
@@ -29,24 +83,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.indent_size = static_cast<std::int16_t>(1 + data[1] % 8);
   s.comment_column = static_cast<std::int16_t>(data[2] % 73 - 1);
   const std::string input(reinterpret_cast<const char*>(data) + 3, size - 3);
+  const bool header = s.header_trailer != 0;
 
-  std::string out;
-  braxo::Formatter f(s);
-  f.diag = nullptr;
-  f.in.attach_memory(input.data(), input.size());
-  f.out.attach_string(&out);
-  if (s.header_trailer != 0) f.out.write("/**+*****) Console Input (*******+**/\n");
-  int status = 0;
-  try {
-    f.run();
-  } catch (const braxo::Fatal& fatal) {
-    status = fatal.status;
-    if (fatal.message.empty() && status != 4) finding("fatal error without a message");
-  }
-  if (status != 0 && status != 4) finding("exit status other than 0 and 4");
-  if (status != 0) return 0;
-  if (braxo::output_tokens(out, s.header_trailer != 0) != braxo::tokens(input)) {
+  const Result classic = format(input, s, false);
+  if (classic.status == 0 && braxo::output_tokens(classic.out, header) != braxo::tokens(input)) {
     finding("the output's tokens differ from the input's");
   }
+
+  const Result settled = format(input, s, true);
+  if (classic.status != 0) {
+    if (settled.status == 0) finding("the settled form was written where the classic run fails");
+    return 0;
+  }
+  if (settled.status != 0) {
+    if (settled.fatal.line != braxo::kWholeText)
+      finding("the settled form failed where the classic run did not");
+    return 0;
+  }
+  if (braxo::output_tokens(settled.out, header) != braxo::tokens(input)) {
+    finding("the settled form's tokens differ from the input's");
+  }
+  std::string body = settled.out;
+  if (header) {
+    body.erase(0, kHeader.size() + 1);  // the header line went out with its CR-LF
+    body.erase(body.size() - braxo::msg::kTrailer.size());
+  }
+  if (trimmed(body) != body) finding("the settled form has a blank at a line end outside literals");
+  braxo::Settings plain = s;
+  plain.header_trailer = 0;
+  const Result again = format(body, plain, true);
+  if (again.status != 0 || again.out != body) finding("the settled form does not settle to itself");
   return 0;
 }
