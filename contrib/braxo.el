@@ -1,6 +1,7 @@
 ;;; braxo.el --- format SALT scripts with braxo  -*- lexical-binding: t -*-
-;; M-x braxo-format-buffer replaces the buffer with the formatted script only when braxo
-;; succeeds; otherwise the buffer stays as it was and braxo's message is shown.
+;; M-x braxo-format-buffer replaces the buffer with the settled form (what braxo --check
+;; accepts) only when braxo succeeds; otherwise the buffer stays as it was and braxo's message
+;; is shown. braxo writes DOS text, so the buffer is then saved with CR-LF line ends.
 
 (defun braxo-format-buffer ()
   "Format the current buffer with braxo, keeping it unchanged if braxo fails."
@@ -8,14 +9,17 @@
   (let ((out (generate-new-buffer " *braxo-out*"))
         (err (make-temp-file "braxo-err")))
     (unwind-protect
-        (let ((status (call-process-region (point-min) (point-max) "braxo" nil (list out err))))
+        (let ((status (call-process-region (point-min) (point-max) "braxo" nil (list out err) nil
+                                            "--quiet" "--settle")))
           (if (not (eql status 0))
               (message "braxo failed (status %s): %s" status
                        (with-temp-buffer (insert-file-contents err) (string-trim (buffer-string))))
             (with-current-buffer out
               (goto-char (point-min))
               (while (search-forward "\r\n" nil t) (replace-match "\n")))
-            (replace-buffer-contents out)))
+            (replace-buffer-contents out)
+            (set-buffer-file-coding-system
+             (coding-system-change-eol-conversion buffer-file-coding-system 'dos))))
       (kill-buffer out)
       (delete-file err))))
 

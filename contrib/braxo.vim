@@ -1,16 +1,20 @@
 " braxo.vim -- format the current buffer with braxo.
-" :Braxo replaces the buffer with the formatted script only when braxo succeeds; otherwise the
-" buffer stays as it was and braxo's message is shown. Options may follow: :Braxo -I2 -C33
+" :Braxo replaces the buffer with the settled form (what braxo --check accepts) only when braxo
+" succeeds; otherwise the buffer stays as it was and braxo's message is shown. Options may
+" follow: :Braxo -I2 -C33
 " braxo writes DOS text, so a formatted buffer is written with CR-LF line ends.
+" For SALT buffers (file type tsalt, which Vim gives *.slt files) gq formats with braxo too.
 function! s:Braxo(args) abort
   let l:err = tempname()
-  let l:out = system('braxo ' . a:args . ' 2>' . shellescape(l:err), join(getline(1, '$'), "\n") . "\n")
+  let l:out = system('braxo --quiet --settle ' . a:args . ' 2>' . shellescape(l:err),
+        \ join(getline(1, '$'), "\n") . "\n")
   let l:status = v:shell_error
   let l:message = filereadable(l:err) ? readfile(l:err) : []
   call delete(l:err)
   if l:status != 0
     echohl ErrorMsg
-    echomsg 'braxo failed (status ' . l:status . '): ' . join(filter(l:message, 'v:val !~# "^\\s*$\\|BRAXO"'), ' ')
+    echomsg 'braxo failed (status ' . l:status . '): '
+          \ . join(map(filter(l:message, 'v:val !~# "^\\s*$"'), 'substitute(v:val, "\\%x07", "", "g")'), ' ')
     echohl None
     return
   endif
@@ -25,3 +29,7 @@ function! s:Braxo(args) abort
   call winrestview(l:view)
 endfunction
 command! -nargs=* Braxo call s:Braxo(<q-args>)
+augroup braxo
+  autocmd!
+  autocmd FileType tsalt setlocal formatprg=braxo\ --quiet\ --settle
+augroup END

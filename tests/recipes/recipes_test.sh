@@ -38,7 +38,15 @@ else
   echo "vim not installed: vim recipe not run"
 fi
 
-# Emacs: the same, in batch mode. braxo.el turns the CR-LF line ends into the buffer's own.
+# vim's gq on a SALT buffer goes through braxo as well.
+if command -v vim >/dev/null; then
+  printf '%s' "$good" > "$work/gq.slt"
+  vim -es -N -u NONE -i NONE -c "source $source/contrib/braxo.vim" -c 'set filetype=tsalt' -c 'normal! gggqG' \
+    -c 'set fileformat=dos' -c 'wq' "$work/gq.slt" </dev/null >/dev/null 2>&1
+  check "vim's gq formats with braxo" cmp -s "$work/gq.slt" <(printf '%s' "$formatted")
+fi
+
+# Emacs: the same, in batch mode; the buffer is saved as DOS text.
 if command -v emacs >/dev/null; then
   printf '%s' "$good" > "$work/good.el.slt"
   printf '%s' "$bad" > "$work/bad.el.slt"
@@ -47,7 +55,7 @@ if command -v emacs >/dev/null; then
       --eval '(progn (braxo-format-buffer) (save-buffer))' </dev/null >/dev/null 2>&1
   }
   emacs_format "$work/good.el.slt"
-  check "emacs formats the buffer" cmp -s "$work/good.el.slt" <(printf '%s' "$formatted" | tr -d '\r')
+  check "emacs formats the buffer" cmp -s "$work/good.el.slt" <(printf '%s' "$formatted")
   emacs_format "$work/bad.el.slt"
   check "emacs keeps the buffer when braxo fails" cmp -s "$work/bad.el.slt" <(printf '%s' "$bad")
 else
@@ -58,13 +66,35 @@ fi
 mkdir -p "$work/batch"
 for n in 1 2 3; do printf '%s' "$good" > "$work/batch/S$n.SLT"; done
 printf '%s' "$bad" > "$work/batch/BROKEN.SLT"
-(cd "$work/batch" && find . -name '*.SLT' -print0 | xargs -0 -n1 -P4 sh -c 'braxo -R0 "$1" "$1" 2>/dev/null' sh)
+(cd "$work/batch" && find . -name '*.SLT' -print0 | xargs -0 -n1 -P4 braxo --quiet --in-place 2>/dev/null)
 batch_status=$?
 check "xargs reports the failure" test "$batch_status" -eq 123
 for n in 1 2 3; do
   check "S$n.SLT formatted in place" cmp -s "$work/batch/S$n.SLT" <(printf '%s' "$formatted")
 done
 check "the broken file is untouched" cmp -s "$work/batch/BROKEN.SLT" <(printf '%s' "$bad")
+check "and no work file is left" test ! -e "$work/batch/BROKEN.\$\$\$"
+
+# Every path gives the settled form: after --in-place, --check passes, also where the classic
+# rules move a layout again on a second pass; vim's and Emacs's buffers pass it too.
+two_pass=$'f()\n{\nif (a) {\nx;  \n} else {\ny;\n}\n}\n'
+for opts in "" "-P0" "-B0"; do
+  printf '%s' "$two_pass" > "$work/two.slt"
+  # shellcheck disable=SC2086
+  braxo --quiet --in-place $opts "$work/two.slt"
+  # shellcheck disable=SC2086
+  check "--check passes after --in-place ${opts:-(defaults)}" braxo --quiet --check "$work/two.slt" $opts
+done
+if command -v vim >/dev/null; then
+  printf '%s' "$two_pass" > "$work/two.vim.slt"
+  vim_format "$work/two.vim.slt"
+  check "--check passes after vim's :Braxo" braxo --quiet --check "$work/two.vim.slt"
+fi
+if command -v emacs >/dev/null; then
+  printf '%s' "$two_pass" > "$work/two.el.slt"
+  emacs_format "$work/two.el.slt"
+  check "--check passes after Emacs's braxo-format-buffer" braxo --quiet --check "$work/two.el.slt"
+fi
 
 # The pre-commit hook refuses unformatted staged scripts and lets formatted ones through.
 repo="$work/repo"
@@ -82,7 +112,7 @@ check "hook names the file" grep -q 'login.slt is not formatted' <<<"$hook_says"
 printf '%s' "$formatted" > "$repo/login.slt"
 git -C "$repo" add login.slt
 check "hook accepts a formatted script" git -C "$repo" commit -q -m two
-printf '%s' "$good" | braxo -I2 2>/dev/null > "$repo/login.slt"
+printf '%s' "$good" | braxo --settle -I2 2>/dev/null > "$repo/login.slt"
 git -C "$repo" add login.slt
 check "hook checks with the options" env BRAXO_OPTIONS=-I2 git -C "$repo" commit -q -m three
 mkdir -p "$repo/scripts"
