@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "format/tokens.h"
 #include "support/harness.h"
 
 namespace braxo {
@@ -121,6 +123,38 @@ TEST(Settle, AFailureOfTheFirstPassIsTheClassicOne) {
   const test::Formatted r = settled("f()\n{\nx;\n");
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out, "");
+}
+
+// The scripts and examples under the option sets the tests use: the settled form keeps the
+// tokens, and formatting it again to its settled form changes nothing.
+TEST(Settle, RealisticScriptsSettleToThemselves) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(BRAXO_GOLDEN_DIR).parent_path();
+  const Settings sets[] = {
+      parsed_defaults(),
+      test::parsed({.action_same_line = 0}),
+      test::parsed({.brace_style = 0}),
+      test::parsed({.comment_column = 33, .indent_size = 2}),
+      test::parsed({.comment_column = 0, .indent_size = 8}),
+      test::parsed({.action_same_line = 0, .indent_size = 3, .brace_style = 0}),
+  };
+  int checked = 0;
+  for (const fs::path& dir : {root / "scripts", root.parent_path() / "examples"}) {
+    for (const auto& e : fs::directory_iterator(dir)) {
+      if (!e.is_regular_file()) continue;
+      const std::string input = test::read_file(e.path().string());
+      for (const Settings& s : sets) {
+        SCOPED_TRACE(e.path().filename().string() + " -B" + std::to_string(s.action_same_line) + " -P" +
+                     std::to_string(s.brace_style) + " -I" + std::to_string(s.indent_size));
+        const test::Formatted once = settled(input, s);
+        ASSERT_EQ(once.status, 0) << once.message;
+        EXPECT_EQ(tokens(once.out), tokens(input));
+        EXPECT_EQ(settled(once.out, s).out, once.out);
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GE(checked, 6 * 8);
 }
 
 }  // namespace
