@@ -181,6 +181,8 @@ void Run::report(const Fatal& f) {
   std::string kept;
   if (settle_ && files_) kept = files_->abandon(dest_ ? *dest_ : formatter_->out);
   write_err(f.message);
+  // An added line starts on a line of its own, also after a classic message without a line end.
+  if ((!f.phrase.empty() || !kept.empty()) && !f.message.empty() && f.message.back() != '\n') write_err("\n");
   if (!f.phrase.empty() && f.line == kWholeText) {
     write_err(msg::whole_file_message(label_, f.phrase));
   } else if (!f.phrase.empty() && f.line > 0) {

@@ -96,6 +96,29 @@ if command -v emacs >/dev/null; then
   check "--check passes after Emacs's braxo-format-buffer" braxo --quiet --check "$work/two.el.slt"
 fi
 
+# --diff applied with patch gives the settled form, also for a last line without its line end
+# and with the header and trailer of -H1.
+if command -v patch >/dev/null; then
+  mkdir -p "$work/diff"
+  cp "$source"/examples/*.SLT "$work/diff/"
+  for f in "$source"/tests/scripts/*.SLT; do cp "$f" "$work/diff/T${f##*/}"; done
+  printf 'main()\n{\nx;  \n}' > "$work/diff/NOEOL.SLT"
+  for opts in "" "-P0 -I2" "-B0 -H1"; do
+    for f in "$work"/diff/*.SLT; do
+      cp "$f" "$work/patched"
+      # shellcheck disable=SC2086
+      braxo --quiet --diff $opts "$f" > "$work/d" 2>/dev/null
+      patch -s "$work/patched" < "$work/d" >/dev/null 2>&1
+      # shellcheck disable=SC2086
+      check "--diff $opts patches ${f##*/} to its settled form" cmp -s "$work/patched" <(braxo --quiet --settle $opts < "$f" 2>/dev/null | {
+        if [[ $opts == *-H1* ]]; then sed "1s|Console Input|${f##*/}|"; else cat; fi
+      })
+    done
+  done
+else
+  echo "patch not installed: --diff recipe not run"
+fi
+
 # The pre-commit hook refuses unformatted staged scripts and lets formatted ones through.
 repo="$work/repo"
 git init -q "$repo"
