@@ -15,6 +15,15 @@
 
 namespace braxo {
 
+// The few small operations the rules call at almost every character are inlined wherever they
+// are called: the compiler's own choice depends on how much else the program holds, and it cost
+// a fifth of the time once the modern modes were linked in.
+#if defined(__GNUC__)
+#define BRAXO_INLINE [[gnu::always_inline]] inline
+#else
+#define BRAXO_INLINE inline
+#endif
+
 constexpr int kLineCapacity = 512;  // pending characters an output line may hold
 constexpr int kMaxBraces = 10;      // braces open at once
 constexpr int kMaxHeldIfs = 10;     // "if" states held at one brace depth
@@ -151,7 +160,7 @@ struct Formatter {
   void space_after_do();
 
   // Character source.
-  std::int16_t next_char() {
+  BRAXO_INLINE std::int16_t next_char() {
     if (pushback_char != -1) {
       const std::int16_t v = pushback_char;
       pushback_char = -1;
@@ -166,7 +175,7 @@ struct Formatter {
     if (c == '\t') return expand_tab();
     return c;
   }
-  std::int16_t peek() { return pushback_char = next_char(); }
+  BRAXO_INLINE std::int16_t peek() { return pushback_char = next_char(); }
   // Moves to the next block of the input, carrying the look-backs over; false at the end.
   bool refill();
   std::int16_t end_of_input();
@@ -233,7 +242,7 @@ struct Formatter {
   // end, and nothing changes a character of it but a last '=' or '!' turned blank, so the text
   // up to the word's last letter stays, and the word stays while the text ends there or a
   // word-end character follows it.
-  unsigned first_word() {
+  BRAXO_INLINE unsigned first_word() {
     const int e = first_word_end;
     if (e == -1 ||
         (e >= 0 && (e == line_len || (e < line_len && is_word_end(line_buf[static_cast<std::size_t>(e)])))))
@@ -244,7 +253,7 @@ struct Formatter {
     return w.bit;
   }
   // 1 when the pending text's first word is a word of the list, else 0.
-  std::int16_t match_keyword(KeywordList list) { return in_list(first_word(), list); }
+  BRAXO_INLINE std::int16_t match_keyword(KeywordList list) { return in_list(first_word(), list); }
 
   // Nesting.
   void save_if_state();

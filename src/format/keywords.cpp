@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
 
 namespace braxo {
 
@@ -21,6 +23,21 @@ constexpr int kLongest = [] {
   for (const std::string_view k : kKeywords) longest = std::max(longest, k.size());
   return static_cast<int>(longest);
 }();
+// The keywords by their first letter, at most two each: the keyword test runs at almost every
+// blank, and a word is compared with those alone, letter by letter.
+struct Candidates {
+  std::uint8_t count = 0;
+  std::uint8_t index[2] = {};
+};
+constexpr auto kByLetter = [] {
+  std::array<Candidates, 26> t{};
+  for (std::size_t k = 0; k < std::size(kKeywords); ++k) {
+    Candidates& c = t[static_cast<std::size_t>(kKeywords[k][0] - 'a')];
+    if (c.count == 2) throw "more than two keywords with one first letter";
+    c.index[c.count++] = static_cast<std::uint8_t>(k);
+  }
+  return t;
+}();
 }  // namespace
 
 FirstWord first_word_of(const unsigned char* text, int len) {
@@ -32,9 +49,16 @@ FirstWord first_word_of(const unsigned char* text, int len) {
   int end = start;
   while (end < len && end - start <= kLongest && !kWordEnd[text[end]]) ++end;
   if (end - start > kLongest) return {0, -1};
-  const std::string_view word(reinterpret_cast<const char*>(text + start),
-                              static_cast<std::size_t>(end - start));
-  return {keyword_bit(word), end};
+  const int n = end - start;
+  const Candidates& c = kByLetter[static_cast<std::size_t>(text[start] - 'a')];
+  for (int j = 0; j < c.count; ++j) {
+    const std::string_view k = kKeywords[c.index[j]];
+    if (static_cast<int>(k.size()) != n) continue;
+    int i = 1;
+    while (i < n && text[start + i] == static_cast<unsigned char>(k[static_cast<std::size_t>(i)])) ++i;
+    if (i == n) return {1u << c.index[j], end};
+  }
+  return {0, end};
 }
 
 }  // namespace braxo
