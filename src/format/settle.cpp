@@ -22,12 +22,6 @@ constexpr ByteSet kDoubleQuotedStops = stops("\"^");
 constexpr ByteSet kSingleQuotedStops = stops("'^");
 constexpr ByteSet kCommentStops = stops("\r\n");
 
-// Where the next byte of `set` stands in [p, e), or e.
-const unsigned char* find(const ByteSet& set, const unsigned char* p, const unsigned char* e) {
-  while (p != e && !set[*p]) ++p;
-  return p;
-}
-
 [[noreturn]] void temp_failed() {
   fatal(kExitFatal, "\nUnable to use a temporary file: " + os::last_error() + ". Cannot continue!\n",
         "a temporary file for the passes cannot be written");
@@ -103,79 +97,92 @@ void run_pass(Formatter& f, ByteSink& stage) {
 }  // namespace
 
 void LineEndTrimmer::put(const unsigned char* p, std::size_t n) {
+  // Each byte writes at most itself, and a CR held from before may come first: with that room
+  // made, the loop writes through a local pointer and keeps the state in locals.
+  if (len_ + n + 1 > buf_.size()) make_room(n + 1);
+  unsigned char* const base = buf_.data();
+  unsigned char* d = base + len_;
+  unsigned char* floor = base + floor_;
+  State state = state_;
+  bool escaped = escaped_, slash = slash_, cr = cr_;
+  const auto line_end = [&] {
+    while (d > floor && (d[-1] == ' ' || d[-1] == '\t')) --d;
+    if (state == State::kComment) state = State::kCode;
+    slash = false;
+  };
   const unsigned char* const e = p + n;
   while (p != e) {
-    if (cr_) {
-      cr_ = false;
+    if (cr) {
+      cr = false;
       if (*p == '\n') {
         ++p;
         line_end();
-        emit('\r');
-        emit('\n');
+        *d++ = '\r';
+        *d++ = '\n';
         continue;
       }
-      emit('\r');  // a CR alone is a character like any other
-      slash_ = false;
+      *d++ = '\r';  // a CR alone is a character like any other
+      slash = false;
     }
-    if (escaped_) {
-      escaped_ = false;
-      slash_ = false;
+    if (escaped) {
+      escaped = false;
+      slash = false;
       const unsigned char c = *p++;
-      if (c == '\r' && state_ == State::kCode) {
-        cr_ = true;
+      if (c == '\r' && state == State::kCode) {
+        cr = true;
         continue;
       }
-      emit(c);
-      if (c == ' ' || c == '\t') floor_ = len_;
+      *d++ = c;
+      if (c == ' ' || c == '\t') floor = d;
       continue;
     }
-    const ByteSet& set = state_ == State::kCode      ? kCodeStops
-                         : state_ == State::kComment ? kCommentStops
-                         : quote_ == '"'             ? kDoubleQuotedStops
-                                                     : kSingleQuotedStops;
-    const unsigned char* q = find(set, p, e);
-    if (q != p) {
-      append(p, static_cast<std::size_t>(q - p));
-      slash_ = false;
-      p = q;
+    const ByteSet& set = state == State::kCode      ? kCodeStops
+                         : state == State::kComment ? kCommentStops
+                         : quote_ == '"'            ? kDoubleQuotedStops
+                                                    : kSingleQuotedStops;
+    if (!set[*p]) {
+      do {
+        *d++ = *p++;
+      } while (p != e && !set[*p]);
+      slash = false;
       if (p == e) break;
     }
     const unsigned char c = *p++;
     if (c == '\r') {
-      cr_ = true;
+      cr = true;
       continue;
     }
     if (c == '\n') {
       line_end();
-      emit('\n');
+      *d++ = '\n';
       continue;
     }
-    emit(c);
-    if (state_ == State::kLiteral) {
+    *d++ = c;
+    if (state == State::kLiteral) {
       if (c == '^') {
-        escaped_ = true;
+        escaped = true;
       } else {
-        state_ = State::kCode;
+        state = State::kCode;
       }
     } else if (c == '/') {
-      if (slash_) state_ = State::kComment;
-      slash_ = !slash_;
+      if (slash) state = State::kComment;
+      slash = !slash;
     } else {
-      slash_ = false;
+      slash = false;
       if (c == '^') {
-        escaped_ = true;
+        escaped = true;
       } else {
-        state_ = State::kLiteral;
+        state = State::kLiteral;
         quote_ = c;
       }
     }
   }
-}
-
-void LineEndTrimmer::line_end() {
-  drop_blanks();
-  if (state_ == State::kComment) state_ = State::kCode;
-  slash_ = false;
+  len_ = static_cast<std::size_t>(d - base);
+  floor_ = static_cast<std::size_t>(floor - base);
+  state_ = state;
+  escaped_ = escaped;
+  slash_ = slash;
+  cr_ = cr;
 }
 
 // Hands on all but the blanks at the end, which may still end a line; grows when they fill it.
@@ -207,7 +214,7 @@ void FileComparison::put(const unsigned char* p, std::size_t n) {
   while (same_ && n > 0) {
     const std::size_t take = std::min(n, sizeof buf_);
     const std::size_t got = read(agreed_, buf_, take);
-    std::size_t k = 0;
+    std::size_t k = got == take && std::memcmp(buf_, p, take) == 0 ? take : 0;
     while (k < got && buf_[k] == p[k]) ++k;
     agreed_ += static_cast<std::int64_t>(k);
     if (k < take) same_ = false;

@@ -29,12 +29,6 @@ class LineEndTrimmer final : public ByteSink {
  private:
   static constexpr std::size_t kStart = 128 * 1024;
   enum class State : std::uint8_t { kCode, kLiteral, kComment };
-  void line_end();
-  void append(const unsigned char* p, std::size_t n) {
-    if (len_ + n > buf_.size()) make_room(n);
-    std::memcpy(buf_.data() + len_, p, n);
-    len_ += n;
-  }
   void emit(unsigned char c) {
     if (len_ == buf_.size()) make_room(1);
     buf_[len_++] = c;
