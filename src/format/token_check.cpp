@@ -9,7 +9,7 @@ namespace braxo {
 
 namespace {
 // Pieces waiting on each side at most: memory stays flat however far the run gets ahead.
-constexpr std::size_t kMaxWaiting = 8;
+constexpr std::size_t kMaxWaiting = 4;
 }  // namespace
 
 TokenCheck::TokenCheck(bool header_trailer) : header_trailer_(header_trailer), in_header_(header_trailer) {
