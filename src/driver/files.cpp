@@ -104,8 +104,14 @@ void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWri
     if (!host_names) check_length(work_name);
     have_out = true;
     out.attach_file(open_file(1), work_name);
-    check_ = std::make_unique<TokenCheck>(settings_.header_trailer != 0);
-    in.tap(&check_->source());
+    if (settling_) {
+      source_again_ = os::open_source(in_path);
+      if (source_again_ == os::kNoFile) fatal(kExitFatal, msg::open_failed_message(in_name));
+      check_ = std::make_unique<TokenCheck>(settings_.header_trailer != 0, source_again_);
+    } else {
+      check_ = std::make_unique<TokenCheck>(settings_.header_trailer != 0);
+      in.tap(&check_->source());
+    }
     out.tap(&check_->output());
   } else {
     out.attach_file(os::standard_output(), "standard output");
@@ -183,6 +189,8 @@ void Files::discard_typed_ahead() {
 }
 
 Files::~Files() {
+  check_.reset();  // it may still read the source opened again
+  if (source_again_ != os::kNoFile) os::close(source_again_);
   if (have_in && in_fd != os::kNoFile && in_fd != os::standard_input()) os::close(in_fd);
 }
 

@@ -47,6 +47,10 @@ class Files {
   // when it stays, else an empty string.
   std::string abandon(DosWriter& out);
 
+  // The output will be the settled form, written after all its passes: the check before the
+  // rename reads the source file again instead of the text the first pass reads.
+  void settling() { settling_ = true; }
+
   os::File open_file(int mode);
   const std::string& source_name() const { return in_name; }  // with its extension
   const std::string& source_path() const { return in_path; }
@@ -71,6 +75,8 @@ class Files {
   os::File in_fd = os::standard_input();
   bool answer_line_open = false;       // a long answer's rest is still waiting on standard input
   std::unique_ptr<TokenCheck> check_;  // with an output file: the tokens read and written
+  bool settling_ = false;
+  os::File source_again_ = os::kNoFile;  // the source opened once more for the check
 };
 
 }  // namespace braxo

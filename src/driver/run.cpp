@@ -105,6 +105,7 @@ int Run::format_one(const std::vector<FileName>& names) {
   new_run(settings_);
   if (!names.empty()) label_ = names[0].typed;
   DosWriter& out = settle_ ? *dest_ : formatter_->out;
+  if (settle_) files_->settling();
   files_->open_files(names, settings_, formatter_->in, out);
   banner();
   if (settle_) {
@@ -149,6 +150,7 @@ int Run::in_place(const std::vector<FileName>& files) {
   s.confirm_overwrite = 0;  // the user asked for the replacement
   return each_file(files, [&](const FileName& name) {
     new_run(s);
+    files_->settling();
     files_->open_files({name, name}, s, formatter_->in, *dest_);
     settle(*formatter_, *dest_);
     files_->finish(*dest_);

@@ -12,7 +12,11 @@ namespace {
 constexpr std::size_t kMaxWaiting = 4;
 }  // namespace
 
-TokenCheck::TokenCheck(bool header_trailer) : header_trailer_(header_trailer), in_header_(header_trailer) {
+TokenCheck::TokenCheck(bool header_trailer, os::File source_file)
+    : header_trailer_(header_trailer),
+      source_file_(source_file),
+      readers_{TokenReader(source_file == os::kNoFile), TokenReader(false)},
+      in_header_(header_trailer) {
 #ifndef BRAXO_NO_THREADS
   worker_ = std::thread([this] { work(); });
 #endif
@@ -37,7 +41,7 @@ void TokenCheck::take(int side, const unsigned char* p, std::size_t n) {
 }
 
 std::int64_t TokenCheck::finish() {
-  hand_over(0, Piece{{}, true});
+  if (source_file_ == os::kNoFile) hand_over(0, Piece{{}, true});
   hand_over(1, Piece{{}, true});
 #ifndef BRAXO_NO_THREADS
   std::unique_lock<std::mutex> lock(mutex_);
@@ -57,7 +61,31 @@ void TokenCheck::hand_over(int side, Piece piece) {
   changed_.notify_all();
 #else
   if (differs_ < 0 && !(ended_[0] && ended_[1])) read(side, piece);
+  while (differs_ < 0 && source_is_behind()) read_source_file();
 #endif
+}
+
+// With a source file, its tokens are read while they are fewer than the output's, or once the
+// output has ended.
+bool TokenCheck::source_is_behind() const {
+  return source_file_ != os::kNoFile && !ended_[0] &&
+         (ended_[1] || readers_[0].tokens().size() <= readers_[1].tokens().size());
+}
+
+void TokenCheck::read_source_file() {
+  Piece piece;
+  piece.bytes.resize(64 * 1024);
+  const long got = os::read_at(source_file_, piece.bytes.data(), piece.bytes.size(), source_at_);
+  // A source that cannot be read again ends the check with a difference at its start, so that
+  // nothing is replaced by a text nobody compared.
+  if (got < 0) {
+    differs_ = 0;
+    return;
+  }
+  source_at_ += got;
+  piece.bytes.resize(static_cast<std::size_t>(got));
+  piece.end = got == 0;
+  read(0, piece);
 }
 
 #ifndef BRAXO_NO_THREADS
@@ -65,8 +93,25 @@ void TokenCheck::hand_over(int side, Piece piece) {
 // neither side waits for a piece the other holds back.
 void TokenCheck::work() {
   for (;;) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return !queue_[0].empty() || !queue_[1].empty(); });
+    if (differs_ < 0 && source_is_behind()) {
+      read_source_file();
+    } else {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return !queue_[0].empty() || !queue_[1].empty(); });
+      take_piece(lock);
+    }
+    if (differs_ >= 0 || (ended_[0] && ended_[1])) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+      break;
+    }
+  }
+  changed_.notify_all();
+}
+
+// Takes the next piece, from the side whose tokens are behind when it has one waiting.
+void TokenCheck::take_piece(std::unique_lock<std::mutex>& lock) {
+  {
     const bool behind = readers_[1].tokens().size() < readers_[0].tokens().size();
     int side = behind ? 1 : 0;
     if (queue_[side].empty()) side = 1 - side;
@@ -75,13 +120,6 @@ void TokenCheck::work() {
     lock.unlock();
     changed_.notify_all();
     read(side, piece);
-    if (differs_ >= 0 || (ended_[0] && ended_[1])) {
-      lock.lock();
-      done_ = true;
-      lock.unlock();
-      changed_.notify_all();
-      return;
-    }
   }
 }
 #endif

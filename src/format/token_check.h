@@ -15,13 +15,15 @@
 
 namespace braxo {
 
-// The source's characters as its DosReader delivers them go to source(), the bytes written as
-// a DosWriter writes them to output() (its header line and trailer left out when
-// `header_trailer`). The tokens are read and compared beside the run, on a thread of their own
-// where the build has threads, so the run waits for little more than the last block.
+// The bytes written, as a DosWriter writes them, go to output() (its header line and trailer
+// left out when `header_trailer`); the source's characters as its DosReader delivers them go to
+// source(), or, when a source file is given, the check reads that file itself as the output
+// comes (the settled form writes its text only after all its passes). The tokens are read and
+// compared beside the run, on a thread of their own where the build has threads, so the run
+// waits for little more than the last block.
 class TokenCheck {
  public:
-  explicit TokenCheck(bool header_trailer);
+  explicit TokenCheck(bool header_trailer, os::File source_file = os::kNoFile);
   ~TokenCheck();
   TokenCheck(const TokenCheck&) = delete;
   TokenCheck& operator=(const TokenCheck&) = delete;
@@ -47,13 +49,18 @@ class TokenCheck {
   void hand_over(int side, Piece piece);
   void read(int side, Piece& piece);  // the comparing side of the check
   void compare();
+  bool source_is_behind() const;
+  void read_source_file();
   void work();
+  void take_piece(std::unique_lock<std::mutex>& lock);
 
   Tap source_{*this, 0};
   Tap output_{*this, 1};
   bool header_trailer_;
+  os::File source_file_;
+  std::int64_t source_at_ = 0;
   // Read by the comparing side.
-  TokenReader readers_[2] = {TokenReader(true), TokenReader(false)};
+  TokenReader readers_[2];
   bool ended_[2] = {false, false};
   bool in_header_;
   std::string held_;  // the output's last bytes, which may be the trailer

@@ -104,30 +104,34 @@ TEST(Files, AFileIsReplacedOnlyByTheSameScript) {
       {"a brace lost at the end", "main()\n{\n    a b;\n", 4},
       {"a token more", "main()\n{\n    a b;\n}\n}\n", 4},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    write_file(dir.file("A.SLT"), "main()\n{\na b;\n}\n");
-    write_file(dir.file("OUT.SLT"), "old");
-    Settings s = parsed_defaults();
-    s.confirm_overwrite = 0;
-    Files files;
-    DosReader in;
-    DosWriter out;
-    const FileName source{dir.file("A.SLT"), "a", true}, output{dir.file("OUT.SLT"), "out", true};
-    files.open_files({source, output}, s, in, out);
-    const unsigned char *begin, *end;
-    while (in.next_block(begin, end)) {
-    }
-    out.write(c.written);
-    try {
-      files.finish(out);
-      EXPECT_EQ(c.line, 0) << "replaced by another script";
-      EXPECT_EQ(read_file(dir.file("OUT.SLT")), test::dos(c.written));
-    } catch (const Fatal& f) {
-      EXPECT_EQ(f.line, c.line) << f.phrase;
-      EXPECT_EQ(f.phrase, msg::not_same_script_phrase(dir.file("OUT.SLT")));
-      EXPECT_EQ(read_file(dir.file("OUT.SLT")), "old");
+  for (const bool settling : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (settling ? ", the source read again" : ", the source as it is read"));
+      TempDir dir;
+      write_file(dir.file("A.SLT"), "main()\n{\na b;\n}\n");
+      write_file(dir.file("OUT.SLT"), "old");
+      Settings s = parsed_defaults();
+      s.confirm_overwrite = 0;
+      Files files;
+      DosReader in;
+      DosWriter out;
+      const FileName source{dir.file("A.SLT"), "a", true}, output{dir.file("OUT.SLT"), "out", true};
+      if (settling) files.settling();
+      files.open_files({source, output}, s, in, out);
+      const unsigned char *begin, *end;
+      while (in.next_block(begin, end)) {
+      }
+      out.write(c.written);
+      try {
+        files.finish(out);
+        EXPECT_EQ(c.line, 0) << "replaced by another script";
+        EXPECT_EQ(read_file(dir.file("OUT.SLT")), test::dos(c.written));
+      } catch (const Fatal& f) {
+        EXPECT_EQ(f.line, c.line) << f.phrase;
+        EXPECT_EQ(f.phrase, msg::not_same_script_phrase(dir.file("OUT.SLT")));
+        EXPECT_EQ(read_file(dir.file("OUT.SLT")), "old");
+      }
     }
   }
 }
