@@ -100,7 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       finding("the settled form failed where the classic run did not");
     return 0;
   }
-  if (braxo::output_tokens(settled.out, header) != braxo::tokens(input)) {
+  // With -H1 a header and trailer of braxo's own that the input brings are replaced.
+  const std::string unframed = header ? braxo::without_frame(input, false) : input;
+  if (braxo::output_tokens(settled.out, header) != braxo::tokens(unframed)) {
     finding("the settled form's tokens differ from the input's");
   }
   std::string body = settled.out;
@@ -113,5 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   plain.header_trailer = 0;
   const Result again = format(body, plain, true);
   if (again.status != 0 || again.out != body) finding("the settled form does not settle to itself");
+  if (header) {
+    const Result framed = format(settled.out, s, true);
+    if (framed.status != 0 || framed.out != settled.out)
+      finding("the settled form with -H1 does not settle to itself");
+  }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "base/fatal.h"
 #include "driver/messages.h"
 #include "driver/options.h"
+#include "format/messages.h"
 #include "io/dos_path.h"
 #include "io/os.h"
 

@@ -69,8 +69,6 @@ std::string no_answer_message(std::string_view name) {
   return join({"\nNo answer for ", name, ": standard input has ended. Cannot continue!\n"});
 }
 
-std::string header_line(std::string_view name) { return join({"/**+*****) ", name, " (*******+**/\n"}); }
-
 std::string version_text() {
   return join(
       {"braxo ", BRAXO_VERSION,

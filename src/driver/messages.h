@@ -33,8 +33,6 @@ std::string rename_failed_message(std::string_view work_name, std::string_view o
 std::string name_too_long_message(std::string_view name);
 // Standard input ended while an overwrite question waited for its answer.
 std::string no_answer_message(std::string_view name);
-// The header comment line that opens the output with -H: it names the file.
-std::string header_line(std::string_view name);
 
 // What --help adds after the classic help text.
 inline constexpr std::string_view kLongOptionsHelp =

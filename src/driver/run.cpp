@@ -7,6 +7,7 @@
 #include "driver/diff.h"
 #include "driver/messages.h"
 #include "driver/options.h"
+#include "format/messages.h"
 #include "format/settle.h"
 #include "io/dos_path.h"
 #include "io/os.h"

@@ -11,6 +11,20 @@ inline constexpr std::string_view kUnbalanced =
 inline constexpr std::string_view kPrematureEnd = "\n\a\aInput file ends prematurely. Cannot continue!!\n";
 inline constexpr std::string_view kOverrun = "\nDanger... Data written past end of buffer\n";
 inline constexpr std::string_view kTrailer = "/*+***********) end of program (************+*/";
+inline constexpr std::string_view kHeaderOpen = "/**+*****) ";
+inline constexpr std::string_view kHeaderClose = " (*******+**/";
+
+// The header comment line that opens the output with -H: it names the file.
+inline std::string header_line(std::string_view name) {
+  std::string h(kHeaderOpen);
+  h.append(name).append(kHeaderClose).append("\n");
+  return h;
+}
+// Whether a line (without its line end) is such a header line.
+inline bool is_header_line(std::string_view line) {
+  return line.size() >= kHeaderOpen.size() + kHeaderClose.size() && line.starts_with(kHeaderOpen) &&
+         line.ends_with(kHeaderClose);
+}
 
 // A nesting limit met at the given input line; `what` names the limit.
 inline std::string limit_message(std::string_view what, long line) {

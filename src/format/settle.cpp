@@ -82,6 +82,25 @@ class CompareStage final : public ByteSink {
   unsigned char buf_[64 * 1024];
 };
 
+// Writes characters as DOS text (each LF as CR-LF), as the reader delivered them before.
+class DosText final : public ByteSink {
+ public:
+  explicit DosText(ByteSink& next) : next_(next) {}
+  void put(const unsigned char* p, std::size_t n) override {
+    while (n > 0) {
+      const std::size_t take = std::min(n, sizeof buf_ / 2);
+      next_.put(buf_, static_cast<std::size_t>(copy_as_dos_text(buf_, p, take) - buf_));
+      p += take;
+      n -= take;
+    }
+  }
+  void finish() {}
+
+ private:
+  ByteSink& next_;
+  unsigned char buf_[64 * 1024];
+};
+
 // Runs one pass of `f` through the trimmer into `stage`.
 void run_pass(Formatter& f, ByteSink& stage) {
   LineEndTrimmer trim(stage);
@@ -205,6 +224,84 @@ void LineEndTrimmer::finish() {
   floor_ = 0;
 }
 
+void FrameRemover::put(const unsigned char* p, std::size_t n) {
+  if (in_first_line_) {
+    const auto* lf = static_cast<const unsigned char*>(std::memchr(p, '\n', n));
+    const std::size_t k = lf ? static_cast<std::size_t>(lf - p) + 1 : n;
+    first_.append(reinterpret_cast<const char*>(p), k);
+    p += k;
+    n -= k;
+    if (!lf) return;
+    in_first_line_ = false;
+    std::string_view line(first_);
+    line.remove_suffix(1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (always_ || msg::is_header_line(line)) {
+      header_removed_ = true;
+    } else {
+      pass(reinterpret_cast<const unsigned char*>(first_.data()), first_.size());
+    }
+    first_.clear();
+  }
+  pass(p, n);
+}
+
+// Hands on all but the last bytes, which may be the trailer and a line end.
+void FrameRemover::pass(const unsigned char* p, std::size_t n) {
+  const std::size_t keep = msg::kTrailer.size() + 2;
+  if (held_.size() + n <= keep) {
+    held_.append(reinterpret_cast<const char*>(p), n);
+    return;
+  }
+  const std::size_t out = held_.size() + n - keep;  // bytes that can no longer be the trailer
+  const std::size_t from_held = std::min(out, held_.size());
+  if (from_held > 0) next_.put(reinterpret_cast<const unsigned char*>(held_.data()), from_held);
+  held_.erase(0, from_held);
+  const std::size_t from_p = out - from_held;
+  if (from_p > 0) next_.put(p, from_p);
+  held_.append(reinterpret_cast<const char*>(p + from_p), n - from_p);
+}
+
+void FrameRemover::finish() {
+  if (in_first_line_) {
+    // A first line without a line end is the whole text.
+    in_first_line_ = false;
+    if (always_ || msg::is_header_line(first_)) {
+      header_removed_ = true;
+      first_.clear();
+      return;
+    }
+    pass(reinterpret_cast<const unsigned char*>(first_.data()), first_.size());
+  }
+  std::string_view rest(held_);
+  for (const std::string_view end : {"\r\n", "\n", ""}) {
+    if (rest.size() >= msg::kTrailer.size() + end.size() && rest.ends_with(end) &&
+        rest.substr(0, rest.size() - end.size()).ends_with(msg::kTrailer)) {
+      rest.remove_suffix(msg::kTrailer.size() + end.size());
+      break;
+    }
+  }
+  if (!rest.empty()) next_.put(reinterpret_cast<const unsigned char*>(rest.data()), rest.size());
+  held_.clear();
+}
+
+namespace {
+struct StringStage final : ByteSink {
+  void put(const unsigned char* p, std::size_t n) override {
+    text.append(reinterpret_cast<const char*>(p), n);
+  }
+  std::string text;
+};
+}  // namespace
+
+std::string without_frame(std::string_view text, bool first_line_is_header) {
+  StringStage out;
+  FrameRemover r(first_line_is_header, out);
+  r.put(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  r.finish();
+  return out.text;
+}
+
 void FileStage::put(const unsigned char* p, std::size_t n) {
   if (!os::write_all(file_, p, n)) temp_failed();
   size_ += static_cast<std::int64_t>(n);
@@ -247,6 +344,22 @@ void settle(Formatter& first, DosWriter& dest) {
   first.settings = s;
   auto a = std::make_unique<TempFile>();
   auto b = std::make_unique<TempFile>();
+  std::unique_ptr<TempFile> unframed;
+  if (trailer) {
+    // A header and trailer of braxo's own that the script brings are replaced, not doubled:
+    // the first pass reads the script without them (its lines counted as the script's).
+    unframed = std::make_unique<TempFile>();
+    FileStage stage(unframed->file);
+    DosText dos(stage);
+    FrameRemover frame(false, dos);
+    const unsigned char *begin, *end;
+    while (first.in.next_block(begin, end)) frame.put(begin, static_cast<std::size_t>(end - begin));
+    frame.finish();
+    dos.finish();
+    if (!os::rewind(unframed->file, false)) temp_failed();
+    first.in.attach_file(unframed->file, "a temporary file");
+    if (frame.header_removed()) first.src.lines = 2;
+  }
   {
     FileStage stage(a->file);
     run_pass(first, stage);

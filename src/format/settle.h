@@ -51,6 +51,29 @@ class LineEndTrimmer final : public ByteSink {
   std::size_t floor_ = 0;
 };
 
+// Takes braxo's own header line and trailer off a text handed over in pieces: the first line
+// goes when it is a header line (always, with `first_line_is_header`), and the trailer at the
+// very end, with a line end after it or not. What passes goes to `next`, in order.
+class FrameRemover {
+ public:
+  FrameRemover(bool first_line_is_header, ByteSink& next) : always_(first_line_is_header), next_(next) {}
+  void put(const unsigned char* p, std::size_t n);
+  void finish();
+  bool header_removed() const { return header_removed_; }
+
+ private:
+  void pass(const unsigned char* p, std::size_t n);
+  bool always_;
+  ByteSink& next_;
+  bool in_first_line_ = true;
+  bool header_removed_ = false;
+  std::string first_;  // the first line while it is read
+  std::string held_;   // the last bytes, which may be the trailer
+};
+
+// The same for a whole text.
+std::string without_frame(std::string_view text, bool first_line_is_header);
+
 // Writes bytes to a file as they come.
 class FileStage final : public ByteSink {
  public:

@@ -16,7 +16,7 @@ TokenCheck::TokenCheck(bool header_trailer, os::File source_file)
     : header_trailer_(header_trailer),
       source_file_(source_file),
       readers_{TokenReader(source_file == os::kNoFile), TokenReader(false)},
-      in_header_(header_trailer) {
+      frames_{FrameRemover(false, feeds_[0]), FrameRemover(true, feeds_[1])} {
 #ifndef BRAXO_NO_THREADS
   worker_ = std::thread([this] { work(); });
 #endif
@@ -125,43 +125,19 @@ void TokenCheck::take_piece(std::unique_lock<std::mutex>& lock) {
 #endif
 
 void TokenCheck::read(int side, Piece& piece) {
-  TokenReader& r = readers_[side];
   if (ended_[side]) return;
-  if (side == 0) {
-    if (piece.end) {
-      r.finish();
-      ended_[0] = true;
-    } else {
-      r.feed(piece.bytes.data(), piece.bytes.size());
-    }
-    compare();
-    return;
-  }
-  const unsigned char* p = piece.bytes.data();
-  std::size_t n = piece.bytes.size();
-  if (in_header_) {
-    const auto* lf = static_cast<const unsigned char*>(std::memchr(p, '\n', n));
-    const std::size_t skip = lf ? static_cast<std::size_t>(lf - p) + 1 : n;
-    p += skip;
-    n -= skip;
-    if (lf) in_header_ = false;
-  }
-  if (!header_trailer_) {
-    r.feed(p, n);
+  // The source as a reader delivers it keeps whatever header it has; the output and a source
+  // file read again lose braxo's.
+  const bool framed = header_trailer_ && (side == 1 || source_file_ != os::kNoFile);
+  if (framed) {
+    frames_[side].put(piece.bytes.data(), piece.bytes.size());
   } else {
-    // The last bytes wait: at the end they are dropped when they are the trailer.
-    held_.append(reinterpret_cast<const char*>(p), n);
-    const std::size_t keep = msg::kTrailer.size();
-    if (held_.size() > keep) {
-      r.feed(reinterpret_cast<const unsigned char*>(held_.data()), held_.size() - keep);
-      held_.erase(0, held_.size() - keep);
-    }
+    readers_[side].feed(piece.bytes.data(), piece.bytes.size());
   }
   if (piece.end) {
-    if (held_ != msg::kTrailer) r.feed(reinterpret_cast<const unsigned char*>(held_.data()), held_.size());
-    held_.clear();
-    r.finish();
-    ended_[1] = true;
+    if (framed) frames_[side].finish();
+    readers_[side].finish();
+    ended_[side] = true;
   }
   compare();
 }

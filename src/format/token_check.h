@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "format/settle.h"
 #include "format/tokens.h"
 #include "io/dos_stream.h"
 
@@ -40,6 +41,12 @@ class TokenCheck {
     TokenCheck& check;
     int side;
   };
+  // Feeds a token reader.
+  struct Feed final : ByteSink {
+    explicit Feed(TokenReader& r) : reader(r) {}
+    void put(const unsigned char* p, std::size_t n) override { reader.feed(p, n); }
+    TokenReader& reader;
+  };
   struct Piece {
     std::vector<unsigned char> bytes;
     bool end = false;  // the text has ended
@@ -62,8 +69,10 @@ class TokenCheck {
   // Read by the comparing side.
   TokenReader readers_[2];
   bool ended_[2] = {false, false};
-  bool in_header_;
-  std::string held_;  // the output's last bytes, which may be the trailer
+  Feed feeds_[2] = {Feed(readers_[0]), Feed(readers_[1])};
+  // With the header and trailer: they are taken off the output, and off a source file when it
+  // brings braxo's own (the settled form replaces them).
+  FrameRemover frames_[2];
   std::int64_t differs_ = -1;
 #ifndef BRAXO_NO_THREADS
   std::mutex mutex_;

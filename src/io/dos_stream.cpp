@@ -16,6 +16,7 @@ void DosReader::attach_file(os::File f, std::string name) {
 void DosReader::attach_memory(const void* data, std::size_t n, std::size_t window) {
   if (!block_) block_ = std::make_unique<unsigned char[]>(kMargin + 1 + kBlock + kSlack);
   std::memset(block_.get(), 0, kMargin + 1);
+  history_.fill(0);  // a stream attached anew has nothing before it
   last_ = '\n';
   held_cr_ = false;
   ended_ = false;

@@ -68,6 +68,37 @@ TEST(LineEndTrimmer, HoldsBlankRunsLongerThanItsBuffer) {
   EXPECT_EQ(trimmed("a" + blanks + "\r\nb" + blanks + "c\r\n", 4096), "a\r\nb" + blanks + "c\r\n");
 }
 
+TEST(FrameRemover, TakesOffBraxosOwnHeaderAndTrailer) {
+  const std::string header = "/**+*****) LOGIN.SLT (*******+**/\r\n";
+  const std::string trailer = "/*+***********) end of program (************+*/";
+  struct Case {
+    const char* name;
+    std::string in, out;
+    bool first_line_is_header = false;
+  } cases[] = {
+      {"both", header + "x;\r\n" + trailer, "x;\r\n"},
+      {"the trailer with a line end after it", header + "x;\r\n" + trailer + "\r\n", "x;\r\n"},
+      {"a first line that is no header stays", "// LOGIN\r\nx;\r\n" + trailer, "// LOGIN\r\nx;\r\n"},
+      {"a trailer not at the end stays", trailer + "\r\nx;\r\n", trailer + "\r\nx;\r\n"},
+      {"the first line goes when it is known to be the header", "anything\nx;\n", "x;\n", true},
+      {"a header alone", "/**+*****) A (*******+**/", ""},
+      {"nothing", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(without_frame(c.in, c.first_line_is_header), c.out);
+    for (const std::size_t piece : {1, 2, 5}) {
+      StringSink sink;
+      FrameRemover r(c.first_line_is_header, sink);
+      for (std::size_t at = 0; at < c.in.size(); at += piece) {
+        r.put(reinterpret_cast<const unsigned char*>(c.in.data() + at), std::min(piece, c.in.size() - at));
+      }
+      r.finish();
+      EXPECT_EQ(sink.text, c.out) << "in pieces of " << piece;
+    }
+  }
+}
+
 // The settled form of `input` under `s`, or the failure's status and phrase.
 test::Formatted settled(std::string_view input, const Settings& s = parsed_defaults()) {
   test::Bench b(input, s);
@@ -117,6 +148,33 @@ TEST(Settle, HeaderAndTrailerStandOnceAroundTheSettledText) {
   settle(b.f, dest);
   EXPECT_EQ(out, dos("/**+*****) A.SLT (*******+**/\nx; \t\t\t\t\t// c\n/*+***********) end of program "
                      "(************+*/"));
+}
+
+TEST(Settle, WithHeaderAndTrailerItsOwnAreReplacedNotDoubled) {
+  const Settings s = test::parsed({.header_trailer = 1});
+  const auto with_header = [&](std::string_view input) {
+    test::Bench b(input, s);
+    DosWriter dest;
+    std::string out;
+    dest.attach_string(&out);
+    dest.write("/**+*****) A.SLT (*******+**/\n");
+    settle(b.f, dest);
+    return out;
+  };
+  const std::string once = with_header("f()\n{\nx;\n}\n");
+  EXPECT_EQ(with_header(once), once);
+  // A failure names the line of the script, counted with the header line it brought.
+  test::Bench b(once + "\r\n{\r\n", s);
+  DosWriter dest;
+  std::string out;
+  dest.attach_string(&out);
+  try {
+    settle(b.f, dest);
+    FAIL() << "an open brace at the end must end the run";
+  } catch (const Fatal& f) {
+    EXPECT_EQ(b.f.stop_line(), 7);
+    EXPECT_NE(f.phrase.find("the last open brace is on line 7"), std::string::npos) << f.phrase;
+  }
 }
 
 TEST(Settle, AFailureOfTheFirstPassIsTheClassicOne) {

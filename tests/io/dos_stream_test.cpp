@@ -114,6 +114,14 @@ TEST(DosReader, JoinsCrLfSplitAcrossBlocks) {
   EXPECT_EQ(got, std::string(DosReader::kBlock - 1, 'x') + "\nend\n");
 }
 
+TEST(DosReader, AStreamAttachedAnewHasNothingBeforeIt) {
+  DosReader r;
+  r.attach_memory("first stream\n", 13);
+  EXPECT_EQ(read_all(r), "first stream\n");
+  r.attach_memory("x\n", 2);
+  EXPECT_EQ(read_all(r), "x\n") << "its first block's margin holds nothing of the stream before";
+}
+
 TEST(DosReader, ReadFailureIsFatalAndNamesTheInput) {
   test::TempDir dir;
   const int fd = ::open(dir.path.c_str(), O_RDONLY);  // reading a directory fails

@@ -78,7 +78,7 @@ check "and no work file is left" test ! -e "$work/batch/BROKEN.\$\$\$"
 # Every path gives the settled form: after --in-place, --check passes, also where the classic
 # rules move a layout again on a second pass; vim's and Emacs's buffers pass it too.
 two_pass=$'f()\n{\nif (a) {\nx;  \n} else {\ny;\n}\n}\n'
-for opts in "" "-P0" "-B0"; do
+for opts in "" "-P0" "-B0" "-H1"; do
   printf '%s' "$two_pass" > "$work/two.slt"
   # shellcheck disable=SC2086
   braxo --quiet --in-place $opts "$work/two.slt"
