@@ -17,11 +17,14 @@ namespace {
 
 bool is_blank(char c) { return static_cast<signed char>(c) <= 32; }
 
-// Where the extension of a name begins, or npos when it has none.
+// Where the extension of a name begins, or npos when it has none. Only the name's last
+// component (after its last '\', '/' or ':'; a host path's after its last '/') has one: a '.' in
+// a folder's name is no extension, so "./login" and "scripts.old/login" get ".SLT" too.
 std::size_t extension_at(const std::string& name, bool host) {
-  const std::size_t dot = host ? name.rfind('.') : name.find('.');
+  const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return dot;
-  if (host && name.find('/', dot) != std::string::npos) return std::string::npos;
+  const std::size_t cut = host ? name.rfind('/') : name.find_last_of("\\/:");
+  if (cut != std::string::npos && cut > dot) return std::string::npos;
   return dot;
 }
 
@@ -76,8 +79,7 @@ void Files::open_source(const FileName& name, const Settings& s, DosReader& in) 
   });
 }
 
-// The source gets ".SLT" when it has no extension. A DOS name's extension starts at its first
-// '.', wherever it stands; a host path's is looked for in its last part only.
+// The source gets ".SLT" when it has no extension.
 void Files::name_source(const FileName& name) {
   in_name = name.text;
   host_names = name.host;
@@ -207,6 +209,10 @@ void Files::finish(DosWriter& out) {
 // nothing.
 void Files::check_same_script() {
   const std::int64_t differs = check_->finish();
+  // The source opened again goes before the rename: Windows replaces no file that is open.
+  check_.reset();
+  if (source_again_ != os::kNoFile) os::close(source_again_);
+  source_again_ = os::kNoFile;
   if (differs < 0) return;
   const os::File source = os::open_source(in_path);
   const long line = source == os::kNoFile ? 1 : line_of_token(source, differs);

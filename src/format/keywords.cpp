@@ -23,6 +23,14 @@ constexpr int kLongest = [] {
   for (const std::string_view k : kKeywords) longest = std::max(longest, k.size());
   return static_cast<int>(longest);
 }();
+// The keywords as this file's own copy: the shared list is for the compiler, which folds it into
+// the keyword lists, and a copy of internal linkage is all the search needs at run time.
+constexpr auto kWords = [] {
+  std::array<std::string_view, std::size(kKeywords)> t{};
+  for (std::size_t k = 0; k < t.size(); ++k) t[k] = kKeywords[k];
+  return t;
+}();
+
 // The keywords by their first letter, at most two each: the keyword test runs at almost every
 // blank, and a word is compared with those alone, letter by letter.
 struct Candidates {
@@ -52,7 +60,7 @@ FirstWord first_word_of(const unsigned char* text, int len) {
   const int n = end - start;
   const Candidates& c = kByLetter[static_cast<std::size_t>(text[start] - 'a')];
   for (int j = 0; j < c.count; ++j) {
-    const std::string_view k = kKeywords[c.index[j]];
+    const std::string_view k = kWords[c.index[j]];
     if (static_cast<int>(k.size()) != n) continue;
     int i = 1;
     while (i < n && text[start + i] == static_cast<unsigned char>(k[static_cast<std::size_t>(i)])) ++i;

@@ -90,13 +90,12 @@ TEST(Faults, FullDiskLeavesTheOutputFileAsItWas) {
 TEST(Faults, UnreadableSourceIsReported) {
   TempDir dir;
   if (::geteuid() == 0) {
-    // Permission bits do not stop root; a read that fails does.
-    // A leading '/' would be an option prefix: the name goes there relative to the directory.
-    std::string name = fs::relative("/proc/self/mem", dir.path).string();
-    const test::Process p = test::run_braxo({name}, "", dir.path);
-    for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    // Permission bits do not stop root; a read that fails does: a script that is a link to
+    // /proc/self/mem opens, and its first read fails.
+    ASSERT_EQ(::symlink("/proc/self/mem", dir.file("mem.slt").c_str()), 0);
+    const test::Process p = test::run_braxo({"mem"}, "", dir.path);
     EXPECT_EQ(p.status, 4);
-    EXPECT_NE(p.err.find("\nUnable to read " + name + ": "), std::string::npos) << p.err;
+    EXPECT_NE(p.err.find("\nUnable to read MEM.SLT: "), std::string::npos) << p.err;
     return;
   }
   write_file(dir.file("A.SLT"), "x;\n");

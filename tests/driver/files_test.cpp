@@ -89,6 +89,38 @@ TEST(Files, WorkFileThatCannotBeCreatedIsReported) {
   EXPECT_EQ(p.err, "\nUnable to open workfile :NODIR\\OUT.$$$, Aborting execution\n");
 }
 
+// Only a name's last component has an extension: a '.' in a folder's name, "./" and "../" are
+// no extension, and the output and its work file stand in the output's folder.
+TEST(Files, AFolderNameWithADotIsNoExtension) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("work"));
+  std::filesystem::create_directories(dir.file("plain"));
+  std::filesystem::create_directories(dir.file("telix.scripts"));
+  write_file(dir.file("plain/sortnum.slt"), kScript);
+  write_file(dir.file("telix.scripts/sortnum.slt"), kScript);
+  struct Case {
+    std::vector<std::string> args;
+    std::string written;  // the output file, from dir
+  } cases[] = {
+      {{"../plain/sortnum"}, ""},
+      {{"./../telix.scripts/sortnum"}, ""},
+      {{"-R0", "../plain/sortnum", "../telix.scripts/out"}, "telix.scripts/OUT.SLT"},
+      {{"-R0", "../telix.scripts/sortnum", "./new"}, "work/NEW.SLT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const test::Process p = test::run_braxo(c.args, "", dir.file("work"));
+    EXPECT_EQ(p.status, 0) << p.err;
+    if (c.written.empty()) {
+      EXPECT_EQ(p.out, kFormatted);
+    } else {
+      EXPECT_EQ(read_file(dir.file(c.written)), kFormatted);
+      const std::string work = c.written.substr(0, c.written.size() - 3) + "$$$";
+      EXPECT_FALSE(std::filesystem::exists(dir.file(work)));
+    }
+  }
+}
+
 // The text written is not the formatter's here but one with a fault put in by hand: the output
 // file is replaced only when the tokens are the source's, and the message names the first line
 // of the source whose token differs.
