@@ -135,6 +135,14 @@ os::File Files::open_file(int mode) {
   }
   out_path = host_path(out_name);
   work_path = host_path(work_name);
+  if (following_links_) {
+    const std::string target = os::link_target(out_path);
+    if (!target.empty()) {
+      out_path = target;
+      work_path = target.substr(0, extension_at(target, true)) + ".$$$";
+      work_name = work_path;
+    }
+  }
   if (settings_.confirm_overwrite != 0) {
     if (os::exists(out_path)) ask_overwrite(out_name);
     if (os::exists(work_path)) ask_overwrite(work_name);

@@ -50,6 +50,9 @@ class Files {
   // The output will be the settled form, written after all its passes: the check before the
   // rename reads the source file again instead of the text the first pass reads.
   void settling() { settling_ = true; }
+  // An output file that is a symbolic link: the file it leads to is replaced, and the link
+  // stays (the work file stands beside that file).
+  void following_links() { following_links_ = true; }
 
   os::File open_file(int mode);
   const std::string& source_name() const { return in_name; }  // with its extension
@@ -76,6 +79,7 @@ class Files {
   bool answer_line_open = false;       // a long answer's rest is still waiting on standard input
   std::unique_ptr<TokenCheck> check_;  // with an output file: the tokens read and written
   bool settling_ = false;
+  bool following_links_ = false;
   os::File source_again_ = os::kNoFile;  // the source opened once more for the check
 };
 

@@ -152,6 +152,7 @@ int Run::in_place(const std::vector<FileName>& files) {
   return each_file(files, [&](const FileName& name) {
     new_run(s);
     files_->settling();
+    files_->following_links();
     files_->open_files({name, name}, s, formatter_->in, *dest_);
     settle(*formatter_, *dest_);
     files_->finish(*dest_);

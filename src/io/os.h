@@ -59,6 +59,9 @@ bool close(File file);
 // The system's explanation of the last failure of the calls above.
 std::string last_error();
 
+// When `path` is a symbolic link, the path of the file it leads to in the end (links resolved);
+// an empty string when it is no link or leads nowhere. (Windows: always empty.)
+std::string link_target(const std::string& path);
 // Removes the file at `path`; false on failure.
 bool remove(const std::string& path);
 // Whether anything stands at `path` (a link counts, and is not followed).

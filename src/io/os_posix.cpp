@@ -138,6 +138,16 @@ bool close(File file) { return ::close(fd(file)) == 0 || errno == EINTR || faile
 
 std::string last_error() { return std::strerror(saved_errno); }
 
+std::string link_target(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return {};
+  std::string target(real);
+  std::free(real);
+  return target;
+}
+
 bool remove(const std::string& path) { return ::unlink(path.c_str()) == 0 || failed(); }
 
 bool exists(const std::string& path) {

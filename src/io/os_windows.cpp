@@ -162,6 +162,8 @@ std::string last_error() {
   return s;
 }
 
+std::string link_target(const std::string&) { return {}; }
+
 bool remove(const std::string& path) { return DeleteFileW(wide(path).c_str()) != 0 || failed(); }
 
 bool exists(const std::string& path) {

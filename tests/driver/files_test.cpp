@@ -121,6 +121,27 @@ TEST(Files, AFolderNameWithADotIsNoExtension) {
   }
 }
 
+TEST(Files, InPlaceThroughALinkFormatsItsTargetAndKeepsTheLink) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("real"));
+  write_file(dir.file("real/a.slt"), kScript);
+  ASSERT_EQ(::chmod(dir.file("real/a.slt").c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("real/a.slt", dir.file("link.slt").c_str()), 0);
+  test::Process p = test::run_braxo({"--quiet", "--in-place", "link.slt"}, "", dir.path);
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.slt")));
+  EXPECT_EQ(read_file(dir.file("real/a.slt")), kFormatted);
+  struct stat st;
+  ASSERT_EQ(::stat(dir.file("real/a.slt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("real")), {}), 1) << "no work file left";
+
+  ASSERT_EQ(::symlink("nowhere.slt", dir.file("dangling.slt").c_str()), 0);
+  p = test::run_braxo({"--quiet", "--in-place", "dangling.slt"}, "", dir.path);
+  EXPECT_EQ(p.status, 4);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 3) << "nothing made";
+}
+
 // The text written is not the formatter's here but one with a fault put in by hand: the output
 // file is replaced only when the tokens are the source's, and the message names the first line
 // of the source whose token differs.
