@@ -67,6 +67,8 @@ CommandLine read_command_line(int argc, char** argv) {
       cl.quiet = true;
     } else if (word == "--settle") {
       cl.settle = true;
+    } else if (word == "--spaces") {
+      cl.spaces = true;
     } else if (word == "--check" || word == "--in-place" || word == "--diff") {
       if (cl.mode == Mode::kClassic) {
         cl.mode = word == "--check" ? Mode::kCheck : word == "--diff" ? Mode::kDiff : Mode::kInPlace;

@@ -45,6 +45,7 @@ inline constexpr std::string_view kLongOptionsHelp =
     "  --check FILE...   write nothing; exit 1 and name each file whose settled form differs\n"
     "  --in-place FILE...  replace each file by its settled form, through its own work file\n"
     "  --diff FILE...    a unified diff of each file against its settled form\n"
+    "  --spaces          indent and fill with spaces only, never with tabs of braxo's own\n"
     "  --                every later argument is a file name\n"
     "With --settle, --check, --in-place and --diff, options may stand anywhere.\n";
 // "braxo VERSION" and what it is.

@@ -54,6 +54,7 @@ int Run::execute(int argc, char** argv) {
     return kExitOk;
   }
   const int count = parse_options(static_cast<int>(cl.classic.size()), cl.classic.data(), settings_, stderr);
+  settings_.spaces = cl.spaces;
   const std::vector<FileName> names = file_names(cl);
   if (cl.mode != Mode::kClassic) {
     if (names.empty()) usage_error();

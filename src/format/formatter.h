@@ -116,13 +116,14 @@ struct Formatter {
   // The pending text of the output line, and room after it for a piece of input copied whole
   // (which also lets the text be copied out in whole pieces).
   std::array<unsigned char, kLineCapacity + DosReader::kSlack> line_buf{};
-  std::int16_t line_len = 0;              // pending characters
-  bool line_has_lf = false;               // an LF was appended: it goes out as CR-LF
-  std::int16_t first_word_end = -2;       // when first_word_bits holds: see first_word()
-  unsigned first_word_bits = 0;           // the keyword bit of that word
-  std::int16_t out_column = 0;            // columns already written on the output line
-  std::uint8_t last_written = 0;          // last character written on the output line; 0: none yet
-  std::int16_t at_line_start = 1;         // 1: the line's indentation has not been dealt with
+  std::int16_t line_len = 0;         // pending characters
+  bool line_has_lf = false;          // an LF was appended: it goes out as CR-LF
+  std::int16_t first_word_end = -2;  // when first_word_bits holds: see first_word()
+  unsigned first_word_bits = 0;      // the keyword bit of that word
+  std::int16_t out_column = 0;       // columns already written on the output line
+  int real_column = 0;               // with --spaces: the same, tabs in literals counted to their tab stop
+  std::uint8_t last_written = 0;     // last character written on the output line; 0: none yet
+  std::int16_t at_line_start = 1;    // 1: the line's indentation has not been dealt with
   std::int16_t continuation_pending = 0;  // 1: the next line start gets one extra indentation step
 
   // Nesting.

@@ -23,6 +23,12 @@ unsigned char* put_indentation(unsigned char* d, int tabs, int spaces) {
   return d;
 }
 constexpr std::size_t kIndentationSlack = 24;
+
+// The column after text[0..n) written from column `col`, with tab stops every 8.
+int column_after(int col, const unsigned char* text, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) col = text[i] == '\t' ? (col | 7) + 1 : text[i] == '\n' ? 0 : col + 1;
+  return col;
+}
 }  // namespace
 
 void Formatter::write_pending() {
@@ -39,6 +45,7 @@ void Formatter::write_pending() {
     out.commit(d + n);
   }
   out_column = static_cast<std::int16_t>(out_column + line_len);
+  if (settings.spaces) real_column = column_after(real_column, line_buf.data(), n);
   last_written = line_buf[n - 1];
   line_len = 0;
   first_word_end = -2;
@@ -47,14 +54,15 @@ void Formatter::write_pending() {
 unsigned char* Formatter::write_line_start(std::size_t room) {
   at_line_start = 0;
   const auto n = static_cast<unsigned>(indent_columns());
-  const unsigned tabs = n / 8;
-  unsigned spaces = n % 8;
+  const unsigned tabs = settings.spaces ? 0 : n / 8;
+  unsigned spaces = settings.spaces ? n : n % 8;
   // A continuation line gets one more step, as spaces after the indentation.
   if (continuation_pending) {
     continuation_pending = 0;
     if (indent_level > 0) spaces += static_cast<unsigned>(settings.indent_size);
   }
   out_column = static_cast<std::int16_t>(out_column + 8 * tabs + spaces);
+  real_column += static_cast<int>(8 * tabs + spaces);
   unsigned char* d = out.reserve(tabs + spaces + kIndentationSlack + room);
   return put_indentation(d, static_cast<int>(tabs), static_cast<int>(spaces));
 }
@@ -72,9 +80,12 @@ void Formatter::emit_indent() {
   const int n = indent_columns();
   if (n == 0) return;
   out_column = static_cast<std::int16_t>(out_column + n);
+  real_column += n;
   last_written = ' ';
-  out.commit(put_indentation(out.reserve(static_cast<std::size_t>(n / 8 + n % 8) + kIndentationSlack), n / 8,
-                             n % 8));
+  const int tabs = settings.spaces ? 0 : n / 8;
+  const int spaces = settings.spaces ? n : n % 8;
+  out.commit(put_indentation(out.reserve(static_cast<std::size_t>(tabs + spaces) + kIndentationSlack), tabs,
+                             spaces));
 }
 
 void Formatter::end_line() {
@@ -84,6 +95,7 @@ void Formatter::end_line() {
   *d++ = '\n';
   out.commit(d);
   out_column = 0;
+  real_column = 0;
   last_written = 0;
   action_header = 0;
 }
@@ -94,7 +106,9 @@ void Formatter::flush_and_end_line() {
 }
 
 // Pads from out_column, the column of the next character appended, with tabs to the last tab
-// stop that does not pass the comment column and spaces after it.
+// stop that does not pass the comment column and spaces after it. With --spaces the same fill is
+// written as spaces, to the column the tabs would reach on the line as it stands (a tab inside a
+// literal before it makes that another column than the one counted here).
 void Formatter::pad_to_comment_column() {
   const int target = settings.comment_column;
   int col = out_column;
@@ -102,16 +116,23 @@ void Formatter::pad_to_comment_column() {
   int w = ((8 - col) % 8 + 8) % 8;
   if (w == 0) w = 8;
   const int limit = target & ~7;
+  int tabs = 0;
   while (col + w <= limit) {
-    append_char('\t');
+    ++tabs;
     col += w;
     w = 8;
   }
-  while (col < target) {
-    append_char(' ');
-    ++col;
+  const int spaces = target > col ? target - col : 0;
+  if (settings.spaces) {
+    const int from = column_after(real_column, line_buf.data(), static_cast<std::size_t>(line_len));
+    int to = from;
+    for (int i = 0; i < tabs; ++i) to = (to | 7) + 1;
+    for (int i = from; i < to + spaces; ++i) append_char(' ');
+  } else {
+    for (int i = 0; i < tabs; ++i) append_char('\t');
+    for (int i = 0; i < spaces; ++i) append_char(' ');
   }
-  out_column = static_cast<std::int16_t>(col);
+  out_column = static_cast<std::int16_t>(col + spaces);
 }
 
 // The classic message alone reads like memory corruption; the phrase says what it means.

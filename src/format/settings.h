@@ -12,6 +12,9 @@ struct Settings {
   std::int16_t indent_size = 4;        // columns per nesting level, 1 to 8
   std::int16_t brace_style = 1;        // 1: "do", "switch" and "else" stand apart from their brace
   std::int16_t confirm_overwrite = 1;  // 1: ask before an existing output or work file is replaced
+  // Beside the six (--spaces): every tab braxo itself writes, in the indentation and the fill to
+  // the comment column, is written as spaces to the same column.
+  bool spaces = false;
 };
 
 // Settings as they stand once the command line has been read: the comment column minus one.

@@ -134,7 +134,8 @@ TEST(Files, InPlaceThroughALinkFormatsItsTargetAndKeepsTheLink) {
   struct stat st;
   ASSERT_EQ(::stat(dir.file("real/a.slt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("real")), {}), 1) << "no work file left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("real")), {}), 1)
+      << "no work file left";
 
   ASSERT_EQ(::symlink("nowhere.slt", dir.file("dangling.slt").c_str()), 0);
   p = test::run_braxo({"--quiet", "--in-place", "dangling.slt"}, "", dir.path);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/harness.h"
 
 namespace braxo {
@@ -119,6 +121,53 @@ TEST(LineWriter, HoldsFiveHundredTwelveCharactersAndNoMore) {
 TEST(LineWriter, NulBytesPassThrough) {
   const std::string input("a\0b\n", 4);
   EXPECT_EQ(test::format_text(input).out, std::string("a\0b\r\n", 5));
+}
+
+// Every tab written as the spaces to the column it reaches, line by line.
+std::string expand_tabs(const std::string& text) {
+  std::string out;
+  int col = 0;
+  for (const char c : text) {
+    if (c == '\t') {
+      do out += ' ';
+      while (++col % 8 != 0);
+    } else {
+      out += c;
+      col = c == '\n' ? 0 : col + 1;
+    }
+  }
+  return out;
+}
+
+// With --spaces braxo writes no tab of its own, and every character stands in the column it
+// stands in without: over the scripts, the examples and a line whose literal holds a tab before
+// a trailing comment, under several indentation steps and comment columns.
+TEST(LineWriter, SpacesOnlyReachTheColumnsTabsReach) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> inputs = {"f()\n{\nif (a) {\nif (b) {\nx = \"a\tb\"; // c\n}\n}\n}\n"};
+  const fs::path root = fs::path(BRAXO_GOLDEN_DIR).parent_path();
+  for (const fs::path& dir : {root / "scripts", root.parent_path() / "examples"}) {
+    for (const auto& e : fs::directory_iterator(dir)) {
+      if (e.is_regular_file()) inputs.push_back(test::read_file(e.path().string()));
+    }
+  }
+  for (const std::string& input : inputs) {
+    for (const auto& [indent, column] : {std::pair{4, 40}, std::pair{3, 32}, std::pair{8, -1}}) {
+      SCOPED_TRACE("-I" + std::to_string(indent) + " -C" + std::to_string(column + 1) + "\n" +
+                   input.substr(0, 60));
+      Settings s = with(indent, column);
+      const test::Formatted tabs = test::format_text(input, s);
+      s.spaces = true;
+      const test::Formatted spaces = test::format_text(input, s);
+      ASSERT_EQ(tabs.status, 0);
+      ASSERT_EQ(spaces.status, 0);
+      EXPECT_EQ(expand_tabs(spaces.out), expand_tabs(tabs.out));
+      // The only tabs left are those of literals and comments, which the text without --spaces
+      // has too.
+      EXPECT_LE(std::count(spaces.out.begin(), spaces.out.end(), '\t'),
+                std::count(input.begin(), input.end(), '\t'));
+    }
+  }
 }
 
 }  // namespace
