@@ -57,6 +57,7 @@ void Formatter::bang_rule() {
 
 void Formatter::open_paren_rule() {
   append_char('(');
+  if (paren_depth == 0) paren_line = input_line();
   ++paren_depth;
   const unsigned word = first_word();
   if (settings.action_same_line == 0)
@@ -77,7 +78,8 @@ void Formatter::open_paren_rule() {
 // A "for" header is copied raw up to its closing ')': its ';' end no statement and its
 // parentheses do not count in paren_depth.
 void Formatter::copy_for() {
-  reading_inside = "inside a for header";
+  reading_inside = "the for header that begins here is not closed";
+  reading_since = input_line();
   while (copy_for_header() != ';') {
   }
   for_paren_nest = 0;

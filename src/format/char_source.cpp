@@ -70,6 +70,8 @@ unsigned char Formatter::nonblank_before_line_end() const {
 }
 
 long Formatter::input_line() {
+  // The lines of open braces are counted from the anchor on, so theirs come first.
+  count_brace_lines();
   src.lines += count_line_feeds(src.lines_at, src.pos);
   src.lines_at = src.pos;
   return src.lines;
@@ -106,10 +108,10 @@ std::size_t Formatter::take_run(const ByteSet& set) {
   return k;
 }
 
+// A literal or header that never closes is named where it begins.
 void Formatter::premature_end() {
-  std::string phrase = "input ends ";
-  phrase += reading_inside ? reading_inside : "in the middle of a statement";
-  fatal(kExitFatal, std::string(msg::kPrematureEnd), std::move(phrase));
+  if (reading_inside) fatal(kExitFatal, std::string(msg::kPrematureEnd), reading_inside, reading_since);
+  fatal(kExitFatal, std::string(msg::kPrematureEnd), "input ends in the middle of a statement");
 }
 
 }  // namespace braxo

@@ -110,7 +110,8 @@ struct Formatter {
   std::int16_t tab_fill = 0;             // spaces still owed for the last tab
   std::int16_t in_statement = 0;         // 1 while a rule runs: the end of input is premature then
   bool keep_tabs = false;                // inside a quoted literal a tab stays a tab
-  const char* reading_inside = nullptr;  // the construct a rule reads through, for messages
+  const char* reading_inside = nullptr;  // the construct a rule reads through, for messages...
+  long reading_since = 0;                // ...and the input line where it began
 
   // Line buffer and writer.
   // The pending text of the output line, and room after it for a piece of input copied whole
@@ -130,6 +131,7 @@ struct Formatter {
   std::int16_t indent_level = 0;  // indentation in steps
   std::int16_t brace_depth = 0;   // open braces
   std::int16_t paren_depth = 0;   // open parentheses outside "for" headers
+  long paren_line = 0;            // input line of the first of them still open, for messages
   std::int16_t if_count = 0;      // "if" states held at this brace depth
   std::int16_t if_fresh = -1;     // 1: the statement in progress is the direct body of an if/else
   std::array<std::int16_t, kMaxBraces> saved_if_count{};  // if_count of the enclosing block, per depth

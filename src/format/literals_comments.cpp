@@ -73,7 +73,8 @@ void Formatter::read_string() {
   const std::int16_t quote = cur_char;
   append_char(quote);
   keep_tabs = true;
-  reading_inside = "inside a string";
+  reading_inside = "the string that begins here is not closed";
+  reading_since = input_line();
   bool spans_lines = false;
   const ByteSet& plain = quote == '"' ? kDoubleQuotedBytes : kSingleQuotedBytes;
   for (;;) {

@@ -130,6 +130,10 @@ std::string Formatter::unbalanced_phrase() const {
     return "unbalanced braces or parentheses at the end (the last open brace is on line " +
            std::to_string(brace_line[static_cast<std::size_t>(brace_depth - 1)]) + ")";
   }
+  if (paren_depth > 0) {
+    return "unbalanced parentheses at the end (the first one still open is on line " +
+           std::to_string(paren_line) + ")";
+  }
   if (paren_depth != 0) return "unbalanced parentheses at the end";
   return "a statement that an if, else, for, while or do opened is missing at the end";
 }

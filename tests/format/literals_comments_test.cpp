@@ -119,5 +119,34 @@ TEST(EndOfInput, InsideALiteralOrHeaderIsPremature) {
   });
 }
 
+// What never closes is named where it begins: a string, a "for" header, the first parenthesis.
+TEST(LiteralsAndComments, WhatNeverClosesIsNamedWhereItBegins) {
+  struct Case {
+    const char* input;
+    std::string phrase;
+    long line;  // 0: where the run stood
+    long stop_line;
+  } cases[] = {
+      {"f()\n{\nx;\ns = \"abc\n\n\n", "the string that begins here is not closed", 4, 0},
+      {"f()\n{\n\nfor (i = 0;\ni < 3;\n", "the for header that begins here is not closed", 4, 0},
+      {"x = f(a,\ng(b),\nc\n", "unbalanced parentheses at the end (the first one still open is on line 1)", 0,
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    test::Bench b(c.input);
+    try {
+      b.f.run();
+      FAIL() << "the run must fail";
+    } catch (const Fatal& f) {
+      EXPECT_EQ(f.phrase, c.phrase);
+      EXPECT_EQ(f.line, c.line);
+      if (c.stop_line != 0) {
+        EXPECT_EQ(b.f.stop_line(), c.stop_line);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace braxo
