@@ -57,7 +57,7 @@ void Formatter::bang_rule() {
 
 void Formatter::open_paren_rule() {
   append_char('(');
-  if (paren_depth == 0) paren_line = input_line();
+  if (paren_depth == 0) paren_at = src.pos;
   ++paren_depth;
   const unsigned word = first_word();
   if (settings.action_same_line == 0)
@@ -79,7 +79,7 @@ void Formatter::open_paren_rule() {
 // parentheses do not count in paren_depth.
 void Formatter::copy_for() {
   reading_inside = "the for header that begins here is not closed";
-  reading_since = input_line();
+  reading_at = src.pos;
   while (copy_for_header() != ';') {
   }
   for_paren_nest = 0;

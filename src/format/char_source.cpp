@@ -27,6 +27,7 @@ bool Formatter::refill() {
   const unsigned char* b = s.end;
   while (b != s.begin && is_blank(b[-1])) --b;
   if (b != s.begin) s.nonblank_before = b[-1];
+  count_opening_lines();
   count_brace_lines();
   s.lines += count_line_feeds(s.lines_at, s.end);
   s.column = column_at(s.end);
@@ -70,7 +71,8 @@ unsigned char Formatter::nonblank_before_line_end() const {
 }
 
 long Formatter::input_line() {
-  // The lines of open braces are counted from the anchor on, so theirs come first.
+  // The lines of what is open are counted from the anchor on, so theirs come first.
+  count_opening_lines();
   count_brace_lines();
   src.lines += count_line_feeds(src.lines_at, src.pos);
   src.lines_at = src.pos;
@@ -96,6 +98,12 @@ void Formatter::count_brace_lines() {
   }
 }
 
+void Formatter::count_opening_lines() {
+  if (reading_at) reading_since = src.lines + count_line_feeds(src.lines_at, reading_at);
+  if (paren_at) paren_line = src.lines + count_line_feeds(src.lines_at, paren_at);
+  reading_at = paren_at = nullptr;
+}
+
 std::size_t Formatter::take_run(const ByteSet& set) {
   if (!bulk_paths) return 0;
   const unsigned char* const p = src.pos;
@@ -110,6 +118,7 @@ std::size_t Formatter::take_run(const ByteSet& set) {
 
 // A literal or header that never closes is named where it begins.
 void Formatter::premature_end() {
+  count_opening_lines();
   if (reading_inside) fatal(kExitFatal, std::string(msg::kPrematureEnd), reading_inside, reading_since);
   fatal(kExitFatal, std::string(msg::kPrematureEnd), "input ends in the middle of a statement");
 }

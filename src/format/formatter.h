@@ -89,7 +89,7 @@ inline constexpr ByteSet kCommentBytes = bytes_except("");
 inline constexpr ByteSet kHeaderBytes = bytes_except("\"'()/;^");
 
 struct Formatter {
-  explicit Formatter(const Settings& s) : settings(s) {}
+  explicit Formatter(const Settings& s) : settings(s), line_has_lf(s.spaces) {}
 
   Settings settings;         // as parsed; comment_column already minus one
   std::FILE* diag = stderr;  // where the unbalanced-nesting message goes; null: nowhere
@@ -106,19 +106,20 @@ struct Formatter {
   // Character source. Most questions about what came before are answered by looking back
   // from the read position (see the look-backs below) rather than kept in fields.
   Source src;
-  std::int16_t pushback_char = -1;       // -1: slot empty
-  std::int16_t tab_fill = 0;             // spaces still owed for the last tab
-  std::int16_t in_statement = 0;         // 1 while a rule runs: the end of input is premature then
-  bool keep_tabs = false;                // inside a quoted literal a tab stays a tab
-  const char* reading_inside = nullptr;  // the construct a rule reads through, for messages...
-  long reading_since = 0;                // ...and the input line where it began
+  std::int16_t pushback_char = -1;            // -1: slot empty
+  std::int16_t tab_fill = 0;                  // spaces still owed for the last tab
+  std::int16_t in_statement = 0;              // 1 while a rule runs: the end of input is premature then
+  bool keep_tabs = false;                     // inside a quoted literal a tab stays a tab
+  const char* reading_inside = nullptr;       // the construct a rule reads through, for messages...
+  const unsigned char* reading_at = nullptr;  // ...where it began in the block (line not counted yet)...
+  long reading_since = 0;                     // ...or the input line where it began
 
   // Line buffer and writer.
   // The pending text of the output line, and room after it for a piece of input copied whole
   // (which also lets the text be copied out in whole pieces).
   std::array<unsigned char, kLineCapacity + DosReader::kSlack> line_buf{};
   std::int16_t line_len = 0;         // pending characters
-  bool line_has_lf = false;          // an LF was appended: it goes out as CR-LF
+  bool line_has_lf = false;          // an LF was appended: it goes out as CR-LF (always with --spaces)
   std::int16_t first_word_end = -2;  // when first_word_bits holds: see first_word()
   unsigned first_word_bits = 0;      // the keyword bit of that word
   std::int16_t out_column = 0;       // columns already written on the output line
@@ -128,12 +129,13 @@ struct Formatter {
   std::int16_t continuation_pending = 0;  // 1: the next line start gets one extra indentation step
 
   // Nesting.
-  std::int16_t indent_level = 0;  // indentation in steps
-  std::int16_t brace_depth = 0;   // open braces
-  std::int16_t paren_depth = 0;   // open parentheses outside "for" headers
-  long paren_line = 0;            // input line of the first of them still open, for messages
-  std::int16_t if_count = 0;      // "if" states held at this brace depth
-  std::int16_t if_fresh = -1;     // 1: the statement in progress is the direct body of an if/else
+  std::int16_t indent_level = 0;            // indentation in steps
+  std::int16_t brace_depth = 0;             // open braces
+  std::int16_t paren_depth = 0;             // open parentheses outside "for" headers
+  const unsigned char* paren_at = nullptr;  // where the first of them still open stands in the block...
+  long paren_line = 0;                      // ...or its input line once counted, for messages
+  std::int16_t if_count = 0;                // "if" states held at this brace depth
+  std::int16_t if_fresh = -1;               // 1: the statement in progress is the direct body of an if/else
   std::array<std::int16_t, kMaxBraces> saved_if_count{};  // if_count of the enclosing block, per depth
   std::array<std::int16_t, kMaxBraces> saved_if_fresh{};  // if_fresh of the enclosing block, per depth
   std::array<std::array<std::int16_t, kMaxHeldIfs>, kIfRows> if_saved_indent{};   // level at "if ("
@@ -204,6 +206,9 @@ struct Formatter {
   // The same when the run stood before p, at or after the counted line ends; counts up to p.
   long line_at(const unsigned char* p);
   void count_brace_lines();  // the lines of the open braces read in this block
+  // The lines where the construct being read and the first open parenthesis began, counted
+  // when the block ends or the run does, before the anchor moves.
+  void count_opening_lines();
 
   // Line buffer and writer.
   void append_char(int c) {

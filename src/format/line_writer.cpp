@@ -38,14 +38,15 @@ void Formatter::write_pending() {
   const std::size_t room = 2 * n + DosReader::kSlack;
   unsigned char* d = at_line_start ? write_line_start(room) : out.reserve(room);
   if (line_has_lf) {
-    line_has_lf = false;
+    // With --spaces every piece comes this way, so that the common path asks nothing more.
+    line_has_lf = settings.spaces;
     out.commit(copy_as_dos_text(d, line_buf.data(), n));
+    if (settings.spaces) real_column = column_after(real_column, line_buf.data(), n);
   } else {
     copy_run(d, line_buf.data(), line_buf.data() + n);
     out.commit(d + n);
   }
   out_column = static_cast<std::int16_t>(out_column + line_len);
-  if (settings.spaces) real_column = column_after(real_column, line_buf.data(), n);
   last_written = line_buf[n - 1];
   line_len = 0;
   first_word_end = -2;

@@ -74,7 +74,7 @@ void Formatter::read_string() {
   append_char(quote);
   keep_tabs = true;
   reading_inside = "the string that begins here is not closed";
-  reading_since = input_line();
+  reading_at = src.pos;
   bool spans_lines = false;
   const ByteSet& plain = quote == '"' ? kDoubleQuotedBytes : kSingleQuotedBytes;
   for (;;) {

@@ -114,6 +114,7 @@ void Formatter::dispatch(std::int16_t c) {
 
 void Formatter::finish_run() {
   if (indent_level != 0 || paren_depth != 0 || brace_depth != 0) {
+    count_opening_lines();
     count_brace_lines();
     if (diag) std::fwrite(msg::kUnbalanced.data(), 1, msg::kUnbalanced.size(), diag);
     // The input has ended: the premature end follows.
