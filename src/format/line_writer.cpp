@@ -62,8 +62,9 @@ unsigned char* Formatter::write_line_start(std::size_t room) {
     continuation_pending = 0;
     if (indent_level > 0) spaces += static_cast<unsigned>(settings.indent_size);
   }
-  out_column = static_cast<std::int16_t>(out_column + 8 * tabs + spaces);
-  real_column += static_cast<int>(8 * tabs + spaces);
+  const auto width = static_cast<int>(8 * tabs + spaces);
+  out_column = static_cast<std::int16_t>(out_column + width);
+  real_column += width;
   unsigned char* d = out.reserve(tabs + spaces + kIndentationSlack + room);
   return put_indentation(d, static_cast<int>(tabs), static_cast<int>(spaces));
 }

@@ -225,6 +225,12 @@ void LineEndTrimmer::finish() {
 }
 
 void FrameRemover::put(const unsigned char* p, std::size_t n) {
+  // A Ctrl-Z ends a DOS text: a trailer before it is at the end.
+  if (ended_) return;
+  if (const void* z = std::memchr(p, 0x1A, n)) {
+    n = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - p);
+    ended_ = true;
+  }
   if (in_first_line_) {
     const auto* lf = static_cast<const unsigned char*>(std::memchr(p, '\n', n));
     const std::size_t k = lf ? static_cast<std::size_t>(lf - p) + 1 : n;

@@ -78,6 +78,7 @@ TEST(FrameRemover, TakesOffBraxosOwnHeaderAndTrailer) {
   } cases[] = {
       {"both", header + "x;\r\n" + trailer, "x;\r\n"},
       {"the trailer with a line end after it", header + "x;\r\n" + trailer + "\r\n", "x;\r\n"},
+      {"a Ctrl-Z ends the text", header + "x;\r\n" + trailer + "\x1a\r\nmore", "x;\r\n"},
       {"a first line that is no header stays", "// LOGIN\r\nx;\r\n" + trailer, "// LOGIN\r\nx;\r\n"},
       {"a trailer not at the end stays", trailer + "\r\nx;\r\n", trailer + "\r\nx;\r\n"},
       {"the first line goes when it is known to be the header", "anything\nx;\n", "x;\n", true},
