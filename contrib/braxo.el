@@ -9,11 +9,19 @@
   (let ((out (generate-new-buffer " *braxo-out*"))
         (err (make-temp-file "braxo-err")))
     (unwind-protect
-        (let ((status (call-process-region (point-min) (point-max) "braxo" nil (list out err) nil
-                                            "--quiet" "--settle")))
+        (let ((status (apply #'call-process-region (point-min) (point-max) "braxo" nil (list out err) nil
+                              "--quiet" "--settle"
+                              (and buffer-file-name
+                                   (list "--stdin-name" (file-name-nondirectory buffer-file-name))))))
           (if (not (eql status 0))
               (message "braxo failed (status %s): %s" status
-                       (with-temp-buffer (insert-file-contents err) (string-trim (buffer-string))))
+                       (with-temp-buffer
+                         (insert-file-contents err)
+                         ;; braxo's own line says what and where; the classic message stands before it.
+                         (goto-char (point-min))
+                         (if (re-search-forward "^braxo: .*$" nil t)
+                             (match-string 0)
+                           (string-trim (replace-regexp-in-string "\a" "" (buffer-string))))))
             (with-current-buffer out
               (goto-char (point-min))
               (while (search-forward "\r\n" nil t) (replace-match "\n")))

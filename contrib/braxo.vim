@@ -6,15 +6,19 @@
 " For SALT buffers (file type tsalt, which Vim gives *.slt files) gq formats with braxo too.
 function! s:Braxo(args) abort
   let l:err = tempname()
-  let l:out = system('braxo --quiet --settle ' . a:args . ' 2>' . shellescape(l:err),
+  let l:name = expand('%') ==# '' ? '' : ' --stdin-name ' . shellescape(expand('%'))
+  let l:out = system('braxo --quiet --settle' . l:name . ' ' . a:args . ' 2>' . shellescape(l:err),
         \ join(getline(1, '$'), "\n") . "\n")
   let l:status = v:shell_error
   let l:message = filereadable(l:err) ? readfile(l:err) : []
   call delete(l:err)
   if l:status != 0
     echohl ErrorMsg
+    " braxo's own line says what and where; the classic message stands before it.
+    let l:own = filter(copy(l:message), 'v:val =~# "^braxo: "')
+    let l:shown = empty(l:own) ? filter(l:message, 'v:val !~# "^\\s*$"') : l:own
     echomsg 'braxo failed (status ' . l:status . '): '
-          \ . join(map(filter(l:message, 'v:val !~# "^\\s*$"'), 'substitute(v:val, "\\%x07", "", "g")'), ' ')
+          \ . join(map(l:shown, 'substitute(v:val, "\\%x07", "", "g")'), ' ')
     echohl None
     return
   endif

@@ -69,6 +69,10 @@ CommandLine read_command_line(int argc, char** argv) {
       cl.settle = true;
     } else if (word == "--spaces") {
       cl.spaces = true;
+    } else if (word.starts_with("--stdin-name=")) {
+      cl.stdin_name = std::string(word.substr(13));
+    } else if (word == "--stdin-name" && a + 1 < argc) {
+      cl.stdin_name = argv[++a];
     } else if (word == "--check" || word == "--in-place" || word == "--diff") {
       if (cl.mode == Mode::kClassic) {
         cl.mode = word == "--check" ? Mode::kCheck : word == "--diff" ? Mode::kDiff : Mode::kInPlace;

@@ -20,9 +20,10 @@ enum class Mode {
 
 struct CommandLine {
   Mode mode = Mode::kClassic;
-  bool quiet = false;   // --quiet: no banner
-  bool settle = false;  // --settle, or a mode that works on the settled form
-  bool spaces = false;  // --spaces: no tab of braxo's own in the output
+  bool quiet = false;      // --quiet: no banner
+  bool settle = false;     // --settle, or a mode that works on the settled form
+  bool spaces = false;     // --spaces: no tab of braxo's own in the output
+  std::string stdin_name;  // --stdin-name NAME: standard input's name in messages and the header
   // argv[0] and the arguments the classic scan reads: option strings and classic names.
   std::vector<char*> classic;
   // Where each file name stands: an index into `classic` (upper-cased by the scan), or -1 for

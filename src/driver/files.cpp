@@ -89,7 +89,7 @@ void Files::name_source(const FileName& name) {
 }
 
 void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWriter& out) {
-  std::string display(msg::kConsoleInput);
+  std::string display = stdin_name_.empty() ? std::string(msg::kConsoleInput) : stdin_name_;
   if (!names.empty()) {
     name_source(names[0]);
     display = in_name;
@@ -126,7 +126,7 @@ os::File Files::open_file(int mode) {
   if (mode == 0) {
     in_path = host_path(in_name);
     const os::File f = os::open_source(in_path);
-    if (f == os::kNoFile) fatal(kExitFatal, msg::open_failed_message(in_name));
+    if (f == os::kNoFile) fatal(kExitFatal, msg::open_failed_message(in_name), os::last_error(), kWholeText);
     return f;
   }
   if (mode != 1) {
@@ -150,7 +150,10 @@ os::File Files::open_file(int mode) {
   // Whatever stands at the work name goes, and the file is made anew without following a link
   // planted there, so the run can never write through that name into another file.
   const os::File f = os::create_work_file(work_path);
-  if (f == os::kNoFile) fatal(kExitFatal, msg::work_failed_message(work_name));
+  if (f == os::kNoFile) {
+    fatal(kExitFatal, msg::work_failed_message(work_name),
+          work_name + ": cannot be made: " + os::last_error(), kOwnLine);
+  }
   work_made = true;
   os::copy_permissions(out_path, f);
   return f;
@@ -228,6 +231,8 @@ void Files::check_same_script() {
   fatal(kExitFatal, std::string(), msg::not_same_script_phrase(out_name), line);
 }
 
+std::string Files::kept_work() const { return work_made ? work_name : std::string(); }
+
 std::string Files::abandon(DosWriter& out) {
   out.discard();
   if (!work_made) return {};
@@ -241,7 +246,10 @@ std::string Files::abandon(DosWriter& out) {
 // holds part of a text.
 void Files::replace_output() {
   rename_tried = true;
-  if (!os::replace(work_path, out_path)) fatal(kExitFatal, msg::rename_failed_message(work_name, out_name));
+  if (!os::replace(work_path, out_path)) {
+    fatal(kExitFatal, msg::rename_failed_message(work_name, out_name),
+          work_name + " cannot replace " + out_name + ": " + os::last_error(), kOwnLine);
+  }
 }
 
 }  // namespace braxo

@@ -46,10 +46,17 @@ class Files {
   // unless it holds the whole text and only its rename failed. Returns the work file's name
   // when it stays, else an empty string.
   std::string abandon(DosWriter& out);
+  // After a failure in a classic run: the work file that stays, as it always has (empty when
+  // there is none), and whether it holds the whole text (only its rename failed).
+  std::string kept_work() const;
+  bool work_is_whole() const { return rename_tried; }
+  const std::string& output_name() const { return out_name; }
 
   // The output will be the settled form, written after all its passes: the check before the
   // rename reads the source file again instead of the text the first pass reads.
   void settling() { settling_ = true; }
+  // What the header calls standard input.
+  void stdin_named(std::string name) { stdin_name_ = std::move(name); }
   // An output file that is a symbolic link: the file it leads to is replaced, and the link
   // stays (the work file stands beside that file).
   void following_links() { following_links_ = true; }
@@ -79,6 +86,7 @@ class Files {
   bool answer_line_open = false;       // a long answer's rest is still waiting on standard input
   std::unique_ptr<TokenCheck> check_;  // with an output file: the tokens read and written
   bool settling_ = false;
+  std::string stdin_name_;
   bool following_links_ = false;
   os::File source_again_ = os::kNoFile;  // the source opened once more for the check
 };

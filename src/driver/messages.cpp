@@ -89,6 +89,12 @@ std::string not_same_script_phrase(std::string_view out_name) {
   return join({"the formatted text would not be the same script from here on; ", out_name, " is unchanged"});
 }
 
+std::string own_line_message(std::string_view what) { return join({"braxo: ", what, "\n"}); }
+
+std::string partial_output_message(std::string_view work_name, std::string_view out_name) {
+  return join({"braxo: the partial output is in ", work_name, "; ", out_name, " is unchanged\n"});
+}
+
 std::string work_kept_message(std::string_view work_name) {
   return join({"braxo: the formatted text stays in ", work_name, "\n"});
 }

@@ -46,6 +46,7 @@ inline constexpr std::string_view kLongOptionsHelp =
     "  --in-place FILE...  replace each file by its settled form, through its own work file\n"
     "  --diff FILE...    a unified diff of each file against its settled form\n"
     "  --spaces          indent and fill with spaces only, never with tabs of braxo's own\n"
+    "  --stdin-name NAME  standard input's name in messages and the header\n"
     "  --                every later argument is a file name\n"
     "With --settle, --check, --in-place and --diff, options may stand anywhere.\n";
 // "braxo VERSION" and what it is.
@@ -58,6 +59,10 @@ std::string where_message(std::string_view name, long line, std::string_view wha
 std::string whole_file_message(std::string_view name, std::string_view what);
 // The formatted text does not have the source's tokens from a line on.
 std::string not_same_script_phrase(std::string_view out_name);
+// A phrase that names what it is about: "braxo: WHAT"
+std::string own_line_message(std::string_view what);
+// A classic run that failed keeps its work file: "braxo: the partial output is in W; O is unchanged"
+std::string partial_output_message(std::string_view work_name, std::string_view out_name);
 // A work file that holds the whole formatted text stays: "braxo: the formatted text stays in W"
 std::string work_kept_message(std::string_view work_name);
 

@@ -55,6 +55,8 @@ int Run::execute(int argc, char** argv) {
   }
   const int count = parse_options(static_cast<int>(cl.classic.size()), cl.classic.data(), settings_, stderr);
   settings_.spaces = cl.spaces;
+  stdin_name_ = cl.stdin_name;
+  if (!stdin_name_.empty()) label_ = stdin_name_;
   const std::vector<FileName> names = file_names(cl);
   if (cl.mode != Mode::kClassic) {
     if (names.empty()) usage_error();
@@ -108,6 +110,7 @@ int Run::format_one(const std::vector<FileName>& names) {
   if (!names.empty()) label_ = names[0].typed;
   DosWriter& out = settle_ ? *dest_ : formatter_->out;
   if (settle_) files_->settling();
+  files_->stdin_named(stdin_name_);
   files_->open_files(names, settings_, formatter_->in, out);
   banner();
   if (settle_) {
@@ -183,19 +186,25 @@ int Run::diff(const std::vector<FileName>& files) {
 }
 
 void Run::report(const Fatal& f) {
-  std::string kept;
+  std::string kept, partial;
   if (settle_ && files_) kept = files_->abandon(dest_ ? *dest_ : formatter_->out);
+  if (!settle_ && files_) (files_->work_is_whole() ? kept : partial) = files_->kept_work();
+  std::string added;
+  if (!f.phrase.empty() && f.line == kWholeText) {
+    added = msg::whole_file_message(label_, f.phrase);
+  } else if (!f.phrase.empty() && f.line == kOwnLine) {
+    added = msg::own_line_message(f.phrase);
+  } else if (!f.phrase.empty() && f.line > 0) {
+    added = msg::where_message(label_, f.line, f.phrase);
+  } else if (!f.phrase.empty() && formatter_) {
+    added = msg::where_message(label_, formatter_->stop_line(), f.phrase);
+  }
+  if (!kept.empty()) added += msg::work_kept_message(kept);
+  if (!partial.empty()) added += msg::partial_output_message(partial, files_->output_name());
   write_err(f.message);
   // An added line starts on a line of its own, also after a classic message without a line end.
-  if ((!f.phrase.empty() || !kept.empty()) && !f.message.empty() && f.message.back() != '\n') write_err("\n");
-  if (!f.phrase.empty() && f.line == kWholeText) {
-    write_err(msg::whole_file_message(label_, f.phrase));
-  } else if (!f.phrase.empty() && f.line > 0) {
-    write_err(msg::where_message(label_, f.line, f.phrase));
-  } else if (!f.phrase.empty() && formatter_) {
-    write_err(msg::where_message(label_, formatter_->stop_line(), f.phrase));
-  }
-  if (!kept.empty()) write_err(msg::work_kept_message(kept));
+  if (!added.empty() && !f.message.empty() && f.message.back() != '\n') write_err("\n");
+  write_err(added);
 }
 
 int Run::fail(const Fatal& f) {

@@ -70,7 +70,7 @@ class FrameRemover {
   bool header_removed_ = false;
   bool ended_ = false;  // a Ctrl-Z was met
   std::string first_;   // the first line while it is read
-  std::string held_;   // the last bytes, which may be the trailer
+  std::string held_;    // the last bytes, which may be the trailer
 };
 
 // The same for a whole text.

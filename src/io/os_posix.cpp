@@ -47,6 +47,8 @@ File open_source(const std::string& path) {
   struct stat st;
   // A directory opens on this host but holds no script.
   if (f < 0 || ::fstat(f, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (f >= 0 && S_ISDIR(st.st_mode)) errno = EISDIR;
+    failed();
     if (f >= 0) ::close(f);
     return kNoFile;
   }
@@ -56,6 +58,7 @@ File open_source(const std::string& path) {
 File create_work_file(const std::string& path) {
   ::unlink(path.c_str());
   const int f = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (f < 0) failed();
   return f < 0 ? kNoFile : f;
 }
 

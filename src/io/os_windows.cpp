@@ -51,17 +51,25 @@ File standard_output() { return file_of(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
 File open_source(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(wide(path).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kNoFile;
-  return file_of(CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    SetLastError(ERROR_DIRECTORY);
+    failed();
+    return kNoFile;
+  }
+  const File f = file_of(CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (f == kNoFile) failed();
+  return f;
 }
 
 File create_work_file(const std::string& path) {
   const std::wstring w = wide(path);
   DeleteFileW(w.c_str());
   // CREATE_NEW fails on anything left at the name; a reparse point is never followed.
-  return file_of(CreateFileW(w.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const File f = file_of(CreateFileW(w.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (f == kNoFile) failed();
+  return f;
 }
 
 // The attributes travel with the replacement instead (see replace).

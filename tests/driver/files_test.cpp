@@ -86,7 +86,9 @@ TEST(Files, WorkFileThatCannotBeCreatedIsReported) {
   write_file(dir.file("A.SLT"), kScript);
   const test::Process p = test::run_braxo({"a", "nodir\\out"}, "", dir.path);
   EXPECT_EQ(p.status, 4);
-  EXPECT_EQ(p.err, "\nUnable to open workfile :NODIR\\OUT.$$$, Aborting execution\n");
+  EXPECT_EQ(p.err,
+            "\nUnable to open workfile :NODIR\\OUT.$$$, Aborting execution\n"
+            "braxo: NODIR\\OUT.$$$: cannot be made: No such file or directory\n");
 }
 
 // Only a name's last component has an extension: a '.' in a folder's name, "./" and "../" are

@@ -34,6 +34,10 @@ if command -v vim >/dev/null; then
   check "vim formats the buffer" cmp -s "$work/good.slt" <(printf '%s' "$formatted")
   vim_format "$work/bad.slt"
   check "vim keeps the buffer when braxo fails" cmp -s "$work/bad.slt" <(printf '%s' "$bad")
+  (cd "$work" && vim -es -N -u NONE -i NONE -c "source $source/contrib/braxo.vim" -c "redir! > $work/vim.msg" \
+    -c Braxo -c 'redir END' -c 'q!' bad.slt </dev/null >/dev/null 2>&1)
+  check "vim shows braxo's line with the buffer's name, without the banner or bells" \
+    grep -q '^braxo failed (status 4): braxo: bad.slt:3: unbalanced braces[^'$'\a'']*$' "$work/vim.msg"
 else
   echo "vim not installed: vim recipe not run"
 fi
@@ -58,6 +62,10 @@ if command -v emacs >/dev/null; then
   check "emacs formats the buffer" cmp -s "$work/good.el.slt" <(printf '%s' "$formatted")
   emacs_format "$work/bad.el.slt"
   check "emacs keeps the buffer when braxo fails" cmp -s "$work/bad.el.slt" <(printf '%s' "$bad")
+  emacs_says=$(emacs -Q --batch -l "$source/contrib/braxo.el" "$work/bad.el.slt" --eval '(braxo-format-buffer)' \
+    </dev/null 2>&1 >/dev/null)
+  check "emacs shows braxo's line with the buffer's name" \
+    grep -qx 'braxo failed (status 4): braxo: bad.el.slt:3: unbalanced braces.*' <<<"$emacs_says"
 else
   echo "emacs not installed: Emacs recipe not run"
 fi
@@ -135,6 +143,14 @@ check "hook names the file" grep -q 'login.slt is not formatted' <<<"$hook_says"
 printf '%s' "$formatted" > "$repo/login.slt"
 git -C "$repo" add login.slt
 check "hook accepts a formatted script" git -C "$repo" commit -q -m two
+# Round trips: an LF script formatted by each editor helper and saved, then committed.
+for helper in vim emacs; do
+  command -v "$helper" >/dev/null || continue
+  printf 'main()\n{\nif (a) {\nx;   \n} else {\ny;\n}\n}\n' > "$repo/$helper.slt"
+  if [ "$helper" = vim ]; then vim_format "$repo/$helper.slt"; else emacs_format "$repo/$helper.slt"; fi
+  git -C "$repo" add "$helper.slt"
+  check "the hook accepts what $helper formatted and saved" git -C "$repo" commit -q -m "$helper"
+done
 printf '%s' "$good" | braxo --settle -I2 2>/dev/null > "$repo/login.slt"
 git -C "$repo" add login.slt
 check "hook checks with the options" env BRAXO_OPTIONS=-I2 git -C "$repo" commit -q -m three
