@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "format/formatter.h"
 
 namespace braxo {
@@ -57,7 +59,8 @@ void Formatter::bang_rule() {
 
 void Formatter::open_paren_rule() {
   append_char('(');
-  if (paren_depth == 0) paren_at = src.pos;
+  if (paren_depth >= 0)
+    paren_at[static_cast<std::size_t>(std::min<int>(paren_depth, kParenRows - 1))] = src.pos;
   ++paren_depth;
   const unsigned word = first_word();
   if (settings.action_same_line == 0)

@@ -100,8 +100,11 @@ void Formatter::count_brace_lines() {
 
 void Formatter::count_opening_lines() {
   if (reading_at) reading_since = src.lines + count_line_feeds(src.lines_at, reading_at);
-  if (paren_at) paren_line = src.lines + count_line_feeds(src.lines_at, paren_at);
-  reading_at = paren_at = nullptr;
+  reading_at = nullptr;
+  for (std::size_t d = 0; d < paren_at.size(); ++d) {
+    if (paren_at[d]) paren_line[d] = src.lines + count_line_feeds(src.lines_at, paren_at[d]);
+    paren_at[d] = nullptr;
+  }
 }
 
 std::size_t Formatter::take_run(const ByteSet& set) {

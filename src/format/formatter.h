@@ -129,13 +129,16 @@ struct Formatter {
   std::int16_t continuation_pending = 0;  // 1: the next line start gets one extra indentation step
 
   // Nesting.
-  std::int16_t indent_level = 0;            // indentation in steps
-  std::int16_t brace_depth = 0;             // open braces
-  std::int16_t paren_depth = 0;             // open parentheses outside "for" headers
-  const unsigned char* paren_at = nullptr;  // where the first of them still open stands in the block...
-  long paren_line = 0;                      // ...or its input line once counted, for messages
-  std::int16_t if_count = 0;                // "if" states held at this brace depth
-  std::int16_t if_fresh = -1;               // 1: the statement in progress is the direct body of an if/else
+  std::int16_t indent_level = 0;  // indentation in steps
+  std::int16_t brace_depth = 0;   // open braces
+  std::int16_t paren_depth = 0;   // open parentheses outside "for" headers
+  // For messages, by depth (the deepest ones share the last row): where each open parenthesis
+  // stands in the block, or its input line once counted.
+  static constexpr int kParenRows = 16;
+  std::array<const unsigned char*, kParenRows> paren_at{};
+  std::array<long, kParenRows> paren_line{};
+  std::int16_t if_count = 0;   // "if" states held at this brace depth
+  std::int16_t if_fresh = -1;  // 1: the statement in progress is the direct body of an if/else
   std::array<std::int16_t, kMaxBraces> saved_if_count{};  // if_count of the enclosing block, per depth
   std::array<std::int16_t, kMaxBraces> saved_if_fresh{};  // if_fresh of the enclosing block, per depth
   std::array<std::array<std::int16_t, kMaxHeldIfs>, kIfRows> if_saved_indent{};   // level at "if ("

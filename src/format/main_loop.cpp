@@ -1,4 +1,5 @@
 // The main loop: one character at a time to its rule, and the end of the run.
+#include <algorithm>
 #include <cstdio>
 
 #include "format/formatter.h"
@@ -132,8 +133,9 @@ std::string Formatter::unbalanced_phrase() const {
            std::to_string(brace_line[static_cast<std::size_t>(brace_depth - 1)]) + ")";
   }
   if (paren_depth > 0) {
-    return "unbalanced parentheses at the end (the first one still open is on line " +
-           std::to_string(paren_line) + ")";
+    const auto last = static_cast<std::size_t>(std::min<int>(paren_depth, kParenRows) - 1);
+    return "unbalanced parentheses at the end (the last open parenthesis is on line " +
+           std::to_string(paren_line[last]) + ")";
   }
   if (paren_depth != 0) return "unbalanced parentheses at the end";
   return "a statement that an if, else, for, while or do opened is missing at the end";

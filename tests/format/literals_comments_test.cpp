@@ -119,7 +119,7 @@ TEST(EndOfInput, InsideALiteralOrHeaderIsPremature) {
   });
 }
 
-// What never closes is named where it begins: a string, a "for" header, the first parenthesis.
+// What never closes is named where it begins: a string, a "for" header, the last parenthesis.
 TEST(LiteralsAndComments, WhatNeverClosesIsNamedWhereItBegins) {
   struct Case {
     const char* input;
@@ -129,7 +129,9 @@ TEST(LiteralsAndComments, WhatNeverClosesIsNamedWhereItBegins) {
   } cases[] = {
       {"f()\n{\nx;\ns = \"abc\n\n\n", "the string that begins here is not closed", 4, 0},
       {"f()\n{\n\nfor (i = 0;\ni < 3;\n", "the for header that begins here is not closed", 4, 0},
-      {"x = f(a,\ng(b),\nc\n", "unbalanced parentheses at the end (the first one still open is on line 1)", 0,
+      {"x = f(a,\ng(b),\nc\n", "unbalanced parentheses at the end (the last open parenthesis is on line 1)",
+       0, 3},
+      {"x = f(a,\ng(b,\nc\n", "unbalanced parentheses at the end (the last open parenthesis is on line 2)", 0,
        3},
   };
   for (const Case& c : cases) {
