@@ -261,10 +261,18 @@ void FrameRemover::pass(const unsigned char* p, std::size_t n) {
   }
   const std::size_t out = held_.size() + n - keep;  // bytes that can no longer be the trailer
   const std::size_t from_held = std::min(out, held_.size());
-  if (from_held > 0) next_.put(reinterpret_cast<const unsigned char*>(held_.data()), from_held);
+  if (from_held > 0) {
+    next_.put(reinterpret_cast<const unsigned char*>(held_.data()), from_held);
+    last_passed_ = static_cast<unsigned char>(held_[from_held - 1]);
+    passed_any_ = true;
+  }
   held_.erase(0, from_held);
   const std::size_t from_p = out - from_held;
-  if (from_p > 0) next_.put(p, from_p);
+  if (from_p > 0) {
+    next_.put(p, from_p);
+    last_passed_ = p[from_p - 1];
+    passed_any_ = true;
+  }
   held_.append(reinterpret_cast<const char*>(p + from_p), n - from_p);
 }
 
@@ -279,11 +287,14 @@ void FrameRemover::finish() {
     }
     pass(reinterpret_cast<const unsigned char*>(first_.data()), first_.size());
   }
+  // The trailer is braxo's only on a line of its own.
   std::string_view rest(held_);
   for (const std::string_view end : {"\r\n", "\n", ""}) {
-    if (rest.size() >= msg::kTrailer.size() + end.size() && rest.ends_with(end) &&
-        rest.substr(0, rest.size() - end.size()).ends_with(msg::kTrailer)) {
-      rest.remove_suffix(msg::kTrailer.size() + end.size());
+    if (rest.size() < msg::kTrailer.size() + end.size() || !rest.ends_with(end)) continue;
+    const std::string_view before = rest.substr(0, rest.size() - end.size() - msg::kTrailer.size());
+    const bool line_start = before.empty() ? !passed_any_ || last_passed_ == '\n' : before.back() == '\n';
+    if (rest.substr(before.size()).starts_with(msg::kTrailer) && line_start) {
+      rest = before;
       break;
     }
   }

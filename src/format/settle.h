@@ -53,8 +53,8 @@ class LineEndTrimmer final : public ByteSink {
 
 // Takes braxo's own header line and trailer off a text handed over in pieces: the first line
 // goes when it is a header line (always, with `first_line_is_header`), and the trailer at the
-// very end (a Ctrl-Z ends the text), with a line end after it or not. What passes goes to
-// `next`, in order.
+// very end (a Ctrl-Z ends the text) on a line of its own, with a line end after it or not. What passes goes
+// to `next`, in order.
 class FrameRemover {
  public:
   FrameRemover(bool first_line_is_header, ByteSink& next) : always_(first_line_is_header), next_(next) {}
@@ -71,6 +71,8 @@ class FrameRemover {
   bool ended_ = false;  // a Ctrl-Z was met
   std::string first_;   // the first line while it is read
   std::string held_;    // the last bytes, which may be the trailer
+  bool passed_any_ = false;
+  unsigned char last_passed_ = 0;  // the last byte handed on
 };
 
 // The same for a whole text.

@@ -81,6 +81,8 @@ TEST(FrameRemover, TakesOffBraxosOwnHeaderAndTrailer) {
       {"a Ctrl-Z ends the text", header + "x;\r\n" + trailer + "\x1a\r\nmore", "x;\r\n"},
       {"a first line that is no header stays", "// LOGIN\r\nx;\r\n" + trailer, "// LOGIN\r\nx;\r\n"},
       {"a trailer not at the end stays", trailer + "\r\nx;\r\n", trailer + "\r\nx;\r\n"},
+      {"and one that ends a line of other text", "x; ^" + trailer, "x; ^" + trailer},
+      {"a trailer alone is one", trailer, ""},
       {"the first line goes when it is known to be the header", "anything\nx;\n", "x;\n", true},
       {"a header alone", "/**+*****) A (*******+**/", ""},
       {"nothing", "", ""},
