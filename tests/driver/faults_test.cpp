@@ -106,20 +106,23 @@ TEST(Faults, UnreadableSourceIsReported) {
 }
 
 TEST(Faults, BadInputEndsWithAStatusAndAMessage) {
+  constexpr std::string_view kLong = "braxo: <stdin>:1: a line longer than 512 characters\n";
   struct Case {
     const char* name;
     std::string input;
+    std::string_view says;  // the line braxo adds, after the classic message; none: formatted
   } cases[] = {
-      {"binary garbage", ""},
-      {"nul bytes", std::string(5000, '\0') + "\n"},
-      {"bytes 128 to 255", ""},
-      {"only open braces", std::string(10000, '{')},
-      {"only closing braces", std::string(10000, '}')},
-      {"nested parentheses", std::string(10000, '(') + std::string(10000, ')') + "\n"},
-      {"only quotes", std::string(10001, '"')},
-      {"only comment openers", std::string(10000, '/')},
-      {"only carets", std::string(10000, '^')},
-      {"a line of 100 MB", ""},
+      {"binary garbage", "", "braxo: <stdin>:1: the string that begins here is not closed\n"},
+      {"nul bytes", std::string(5000, '\0') + "\n", kLong},
+      {"bytes 128 to 255", "", kLong},
+      {"only open braces", std::string(10000, '{'), "braxo: <stdin>:1: 10 braces already open\n"},
+      {"only closing braces", std::string(10000, '}'),
+       "braxo: <stdin>:1: a closing brace without an open brace\n"},
+      {"nested parentheses", std::string(10000, '(') + std::string(10000, ')') + "\n", kLong},
+      {"only quotes", std::string(10001, '"'), kLong},
+      {"only comment openers", std::string(10000, '/'), kLong},
+      {"only carets", std::string(10000, '^'), kLong},
+      {"a line of 100 MB, emitted at each comma", "", ""},
   };
   for (int i = 0; i < 100000; ++i) cases[0].input += static_cast<char>((i * 7919 + 13) % 256);
   for (int i = 0; i < 20000; ++i) cases[2].input += static_cast<char>(128 + i % 128);
@@ -128,13 +131,10 @@ TEST(Faults, BadInputEndsWithAStatusAndAMessage) {
   cases[9].input += "\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const test::Process p = test::run_braxo({}, c.input);
-    EXPECT_TRUE(p.status == 0 || p.status == 4) << p.status;
-    if (p.status == 4) {
-      const std::string banner_end = "BRAXO ? for help\n";
-      const std::size_t after = p.err.find(banner_end);
-      ASSERT_NE(after, std::string::npos);
-      EXPECT_GT(p.err.size(), after + banner_end.size()) << "a failure says why";
+    const test::Process p = test::run_braxo({"--quiet"}, c.input);
+    EXPECT_EQ(p.status, c.says.empty() ? 0 : 4);
+    if (!c.says.empty()) {
+      EXPECT_TRUE(p.err.ends_with(c.says)) << p.err;
     }
   }
 }
