@@ -5,6 +5,10 @@
 set -euo pipefail
 build=$1
 source=$2
+# Without Debian's package tools there is nothing to build the package with: skipped (77).
+for tool in dpkg-deb dpkg-shlibdeps; do
+  command -v "$tool" >/dev/null || { echo "$tool not installed: the package test is skipped"; exit 77; }
+done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 (cd "$build" && cpack -B "$scratch/out" >/dev/null)
