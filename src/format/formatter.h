@@ -25,10 +25,14 @@ namespace braxo {
 #endif
 
 constexpr int kLineCapacity = 512;  // pending characters an output line may hold
-constexpr int kMaxBraces = 10;      // braces open at once
-constexpr int kMaxHeldIfs = 10;     // "if" states held at one brace depth
-constexpr int kIfRows = 20;         // rows of the if-state stack
-constexpr int kMaxCtlLevels = 10;   // control levels
+// Columns are counted up to here and no further: a line can grow without end (its text goes
+// out at each comma), and every rule that asks a column is done with it long before. A
+// multiple of 16, so the alignment's sums come out the same.
+constexpr int kColumnCap = 1 << 30;
+constexpr int kMaxBraces = 10;     // braces open at once
+constexpr int kMaxHeldIfs = 10;    // "if" states held at one brace depth
+constexpr int kIfRows = 20;        // rows of the if-state stack
+constexpr int kMaxCtlLevels = 10;  // control levels
 
 constexpr bool is_ascii_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 // A blank of the input: the main loop drops one after another, a tab counting as one.
@@ -122,7 +126,7 @@ struct Formatter {
   bool line_has_lf = false;          // an LF was appended: it goes out as CR-LF (always with --spaces)
   std::int16_t first_word_end = -2;  // when first_word_bits holds: see first_word()
   unsigned first_word_bits = 0;      // the keyword bit of that word
-  std::int16_t out_column = 0;       // columns already written on the output line
+  int out_column = 0;                // columns already written on the output line (at most kColumnCap)
   int real_column = 0;               // with --spaces: the same, tabs in literals counted to their tab stop
   std::uint8_t last_written = 0;     // last character written on the output line; 0: none yet
   std::int16_t at_line_start = 1;    // 1: the line's indentation has not been dealt with
@@ -214,6 +218,7 @@ struct Formatter {
   void count_opening_lines();
 
   // Line buffer and writer.
+  void advance_column(int n) { out_column = out_column >= kColumnCap - n ? kColumnCap : out_column + n; }
   void append_char(int c) {
     if (line_len >= kLineCapacity) buffer_overrun();
     if (c == '\n') line_has_lf = true;

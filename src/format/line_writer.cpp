@@ -46,7 +46,7 @@ void Formatter::write_pending() {
     copy_run(d, line_buf.data(), line_buf.data() + n);
     out.commit(d + n);
   }
-  out_column = static_cast<std::int16_t>(out_column + line_len);
+  advance_column(line_len);
   last_written = line_buf[n - 1];
   line_len = 0;
   first_word_end = -2;
@@ -63,7 +63,7 @@ unsigned char* Formatter::write_line_start(std::size_t room) {
     if (indent_level > 0) spaces += static_cast<unsigned>(settings.indent_size);
   }
   const auto width = static_cast<int>(8 * tabs + spaces);
-  out_column = static_cast<std::int16_t>(out_column + width);
+  advance_column(width);
   real_column += width;
   unsigned char* d = out.reserve(tabs + spaces + kIndentationSlack + room);
   return put_indentation(d, static_cast<int>(tabs), static_cast<int>(spaces));
@@ -81,7 +81,7 @@ int Formatter::indent_columns() {
 void Formatter::emit_indent() {
   const int n = indent_columns();
   if (n == 0) return;
-  out_column = static_cast<std::int16_t>(out_column + n);
+  advance_column(n);
   real_column += n;
   last_written = ' ';
   const int tabs = settings.spaces ? 0 : n / 8;
@@ -134,7 +134,7 @@ void Formatter::pad_to_comment_column() {
     for (int i = 0; i < tabs; ++i) append_char('\t');
     for (int i = 0; i < spaces; ++i) append_char(' ');
   }
-  out_column = static_cast<std::int16_t>(col + spaces);
+  out_column = col + spaces;
 }
 
 // The classic message alone reads like memory corruption; the phrase says what it means.

@@ -18,7 +18,7 @@ std::int16_t Formatter::line_end_lookahead() {
     if (peek() == '/') {
       // Padded only when something of the line is written already.
       if (out_column != 0) {
-        out_column = static_cast<std::int16_t>(out_column + line_len);
+        advance_column(line_len);
         pad_to_comment_column();
       }
       append_char('/');
@@ -58,7 +58,7 @@ void Formatter::slash_rule() {
     append_char('/');
     return;
   }
-  out_column = static_cast<std::int16_t>(out_column + line_len);
+  advance_column(line_len);
   if (out_column != 0) pad_to_comment_column();
   append_char('/');
   append_char(next_char());

@@ -123,6 +123,19 @@ TEST(LineWriter, NulBytesPassThrough) {
   EXPECT_EQ(test::format_text(input).out, std::string("a\0b\r\n", 5));
 }
 
+// A line wider than any 16-bit count (its text goes out at each comma) counts on: the comment
+// after it is not padded, as after any line past the comment column.
+TEST(LineWriter, ColumnsPastAnyWidthDoNotWrap) {
+  for (const int n : {10000, 12000, 40000}) {
+    SCOPED_TRACE(n);
+    std::string input = "f(";
+    for (int i = 0; i < n; ++i) input += "a, ";
+    const test::Formatted r = test::format_text(input + "// c\nb);\n");
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_TRUE(r.out.ends_with(" a, // c\r\nb);\r\n")) << r.out.substr(r.out.size() - 40);
+  }
+}
+
 // Every tab written as the spaces to the column it reaches, line by line.
 std::string expand_tabs(const std::string& text) {
   std::string out;
