@@ -241,7 +241,7 @@ void FrameRemover::put(const unsigned char* p, std::size_t n) {
     in_first_line_ = false;
     std::string_view line(first_);
     line.remove_suffix(1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (!decoded_ && line.ends_with('\r')) line.remove_suffix(1);
     if (always_ || msg::is_header_line(line)) {
       header_removed_ = true;
     } else {
@@ -290,6 +290,7 @@ void FrameRemover::finish() {
   // The trailer is braxo's only on a line of its own.
   std::string_view rest(held_);
   for (const std::string_view end : {"\r\n", "\n", ""}) {
+    if (decoded_ && end == "\r\n") continue;
     if (rest.size() < msg::kTrailer.size() + end.size() || !rest.ends_with(end)) continue;
     const std::string_view before = rest.substr(0, rest.size() - end.size() - msg::kTrailer.size());
     const bool line_start = before.empty() ? !passed_any_ || last_passed_ == '\n' : before.back() == '\n';
@@ -368,7 +369,7 @@ void settle(Formatter& first, DosWriter& dest) {
     unframed = std::make_unique<TempFile>();
     FileStage stage(unframed->file);
     DosText dos(stage);
-    FrameRemover frame(false, dos);
+    FrameRemover frame(false, dos, true);
     const unsigned char *begin, *end;
     while (first.in.next_block(begin, end)) frame.put(begin, static_cast<std::size_t>(end - begin));
     frame.finish();

@@ -57,7 +57,10 @@ class LineEndTrimmer final : public ByteSink {
 // to `next`, in order.
 class FrameRemover {
  public:
-  FrameRemover(bool first_line_is_header, ByteSink& next) : always_(first_line_is_header), next_(next) {}
+  // `decoded`: the text comes as a DosReader delivers it, where a CR is a character of its own
+  // and only an LF ends a line; else as a file holds it, where CR-LF ends one too.
+  FrameRemover(bool first_line_is_header, ByteSink& next, bool decoded = false)
+      : always_(first_line_is_header), decoded_(decoded), next_(next) {}
   void put(const unsigned char* p, std::size_t n);
   void finish();
   bool header_removed() const { return header_removed_; }
@@ -65,6 +68,7 @@ class FrameRemover {
  private:
   void pass(const unsigned char* p, std::size_t n);
   bool always_;
+  bool decoded_;
   ByteSink& next_;
   bool in_first_line_ = true;
   bool header_removed_ = false;

@@ -79,6 +79,7 @@ TEST(FrameRemover, TakesOffBraxosOwnHeaderAndTrailer) {
       {"both", header + "x;\r\n" + trailer, "x;\r\n"},
       {"the trailer with a line end after it", header + "x;\r\n" + trailer + "\r\n", "x;\r\n"},
       {"a Ctrl-Z ends the text", header + "x;\r\n" + trailer + "\x1a\r\nmore", "x;\r\n"},
+      {"a CR alone after the trailer is a character", "x;\r\n" + trailer + "\r\x1a", "x;\r\n" + trailer + "\r"},
       {"a first line that is no header stays", "// LOGIN\r\nx;\r\n" + trailer, "// LOGIN\r\nx;\r\n"},
       {"a trailer not at the end stays", trailer + "\r\nx;\r\n", trailer + "\r\nx;\r\n"},
       {"and one that ends a line of other text", "x; ^" + trailer, "x; ^" + trailer},
