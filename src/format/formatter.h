@@ -33,6 +33,9 @@ constexpr int kMaxBraces = 10;     // braces open at once
 constexpr int kMaxHeldIfs = 10;    // "if" states held at one brace depth
 constexpr int kIfRows = 20;        // rows of the if-state stack
 constexpr int kMaxCtlLevels = 10;  // control levels
+// Brace-less bodies open at once at one control level ("if (a) while (b) for (;;) x;" opens
+// three). Real scripts nest a handful; without a limit the indentation grows without bound.
+constexpr int kMaxBodies = 40;
 
 constexpr bool is_ascii_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 // A blank of the input: the main loop drops one after another, a tab counting as one.

@@ -34,6 +34,8 @@ void Formatter::restore_if_state() {
 }
 
 void Formatter::indent_body() {
+  if (ctl_pending[at(ctl_level)] >= kMaxBodies)
+    limit_reached("More than 40 brace-less bodies open at once", "40 brace-less bodies already open");
   ++ctl_pending[at(ctl_level)];
   ++indent_level;
 }

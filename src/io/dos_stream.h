@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -95,6 +96,7 @@ class DosWriter {
   // as CR-LF: see copy_as_dos_text) and hands back where it ended.
   // Room for n more bytes (at most kBlock), to be filled and then handed back with commit().
   unsigned char* reserve(std::size_t n) {
+    assert(n <= kBlock && "a reservation fits in one block");
     if (len_ + n > kBlock) flush();
     return buf_.get() + len_;
   }
