@@ -3,6 +3,9 @@
 ;; accepts) only when braxo succeeds; otherwise the buffer stays as it was and braxo's message
 ;; is shown. braxo writes DOS text, so the buffer is then saved with CR-LF line ends.
 
+(defvar braxo-options nil
+  "Options for braxo, as on its command line: for example (\"-I2\" \"-C33\" \"--spaces\").")
+
 (defun braxo-format-buffer ()
   "Format the current buffer with braxo, keeping it unchanged if braxo fails."
   (interactive)
@@ -11,8 +14,9 @@
     (unwind-protect
         (let ((status (apply #'call-process-region (point-min) (point-max) "braxo" nil (list out err) nil
                               "--quiet" "--settle"
-                              (and buffer-file-name
-                                   (list "--stdin-name" (file-name-nondirectory buffer-file-name))))))
+                              (append braxo-options
+                                      (and buffer-file-name
+                                           (list "--stdin-name" (file-name-nondirectory buffer-file-name)))))))
           (if (not (eql status 0))
               (message "braxo failed (status %s): %s" status
                        (with-temp-buffer

@@ -62,6 +62,11 @@ if command -v emacs >/dev/null; then
   check "emacs formats the buffer" cmp -s "$work/good.el.slt" <(printf '%s' "$formatted")
   emacs_format "$work/bad.el.slt"
   check "emacs keeps the buffer when braxo fails" cmp -s "$work/bad.el.slt" <(printf '%s' "$bad")
+  printf 'main()\n{\nif (a) {\nif (b) x;\n}\n}\n' > "$work/spaces.el.slt"
+  emacs -Q --batch -l "$source/contrib/braxo.el" "$work/spaces.el.slt" \
+    --eval '(progn (setq braxo-options (list "--spaces" "-I4")) (braxo-format-buffer) (save-buffer))' </dev/null >/dev/null 2>&1
+  check "emacs passes braxo-options" cmp -s "$work/spaces.el.slt" \
+    <(printf 'main()\r\n{\r\n    if (a)\r\n    {\r\n        if (b) x;\r\n    }\r\n}\r\n')
   emacs_says=$(emacs -Q --batch -l "$source/contrib/braxo.el" "$work/bad.el.slt" --eval '(braxo-format-buffer)' \
     </dev/null 2>&1 >/dev/null)
   check "emacs shows braxo's line with the buffer's name" \
