@@ -28,8 +28,7 @@ void Formatter::space_rule() {
     return;
   }
   if (r == 1) restore_if_state();
-  if (r == 0 && paren_depth == 0)
-    decl_statement = static_cast<std::int16_t>(decl_statement + in_list(word, type_words));
+  if (r == 0 && paren_depth == 0 && in_list(word, type_words)) decl_statement = true;
   // Blanks at the start of a line are dropped: the indentation is written anew.
   if (at_line_start == 0 || line_len > 0) append_char(' ');
   if (r == 1) emit_pending();
@@ -160,7 +159,7 @@ void Formatter::colon_rule() {
 }
 
 void Formatter::semicolon_rule() {
-  decl_statement = 0;
+  decl_statement = false;
   append_char(';');
   emit_pending();
   end_bodies();

@@ -157,7 +157,7 @@ struct Formatter {
   std::array<std::int16_t, kMaxCtlLevels> ctl_brace_depth{};  // depth inside the brace that began it
 
   // Character rules.
-  std::int16_t decl_statement = 0;   // nonzero while the statement is a declaration
+  bool decl_statement = false;       // the statement is a declaration (a type word began one)
   std::int16_t action_header = 0;    // "for"/"if"/"while" seen on this output line (with -B0)
   std::int16_t ternary_pending = 0;  // 1: the next ':' closes a '?'
   std::int16_t else_line = 0;        // the newline rule found "else" pending

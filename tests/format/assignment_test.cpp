@@ -38,7 +38,7 @@ TEST(Assignment, AlignsADeclarationsEqualsSign) {
     Bench b(" \t  y", s);
     for (char ch : c.text) b.f.append_char(ch);
     b.f.out_column = static_cast<std::int16_t>(c.written);
-    b.f.decl_statement = 1;
+    b.f.decl_statement = true;
     b.f.cur_char = '=';
     b.f.space_operator();
     EXPECT_EQ(pending(b.f), c.expected);
