@@ -226,7 +226,7 @@ void LineEndTrimmer::finish() {
 
 void FrameRemover::put(const unsigned char* p, std::size_t n) {
   // A Ctrl-Z ends a DOS text: a trailer before it is at the end.
-  if (ended_) return;
+  if (ended_ || n == 0) return;
   if (const void* z = std::memchr(p, 0x1A, n)) {
     n = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - p);
     ended_ = true;
