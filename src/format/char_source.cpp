@@ -30,6 +30,7 @@ bool Formatter::refill() {
   count_opening_lines();
   count_brace_lines();
   s.lines += count_line_feeds(s.lines_at, s.end);
+  s.lines_at = s.end;  // counted: a read that fails now must not have them counted again
   s.column = column_at(s.end);
   const bool more = in.next_block(s.begin, s.end);
   s.pos = s.lines_at = s.column_at = s.begin;

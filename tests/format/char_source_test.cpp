@@ -1,4 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "support/harness.h"
 
@@ -121,6 +126,40 @@ TEST(CharSource, EndOfInputInTheMainLoopIsNormal) {
   Bench b("");
   EXPECT_EQ(b.f.next_char(), -1);
   EXPECT_EQ(b.f.next_char(), -1);
+}
+
+// A read that fails after the first block names the line where the run stood, counted once.
+// The script is read from this process's own memory, where no page follows the first block.
+TEST(CharSource, AReadThatFailsLaterNamesTheLineOnce) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  const std::size_t text = DosReader::kBlock;
+  void* area = ::mmap(nullptr, text + static_cast<std::size_t>(page), PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(area, MAP_FAILED);
+  auto* bytes = static_cast<char*>(area);
+  for (std::size_t i = 0; i < text; i += 64) {
+    std::memset(bytes + i, 'x', 62);
+    bytes[i + 62] = ';';
+    bytes[i + 63] = '\n';
+  }
+  // Unmapped, not only protected: the process's own memory file reads through a protection.
+  ASSERT_EQ(::munmap(bytes + text, static_cast<std::size_t>(page)), 0);
+  const int fd = ::open("/proc/self/mem", O_RDONLY);
+  if (fd < 0) GTEST_SKIP() << "no /proc/self/mem here";
+  ASSERT_EQ(::lseek(fd, reinterpret_cast<off_t>(bytes), SEEK_SET), reinterpret_cast<off_t>(bytes));
+  Formatter f(parsed_defaults());
+  std::string sink;
+  f.in.attach_file(fd, "the script");
+  f.out.attach_string(&sink);
+  try {
+    f.run();
+    ADD_FAILURE() << "the second read must fail";
+  } catch (const Fatal& e) {
+    EXPECT_EQ(e.phrase, "the input cannot be read");
+    EXPECT_EQ(f.stop_line(), static_cast<long>(text / 64)) << "the 1024 lines of the first block, once";
+  }
+  ::close(fd);
+  ::munmap(area, text);
 }
 
 }  // namespace
