@@ -96,6 +96,8 @@ int main() {
         default: line[line_len++] = c; break;
       }
       blank = false;
+      // Rule characters alone fill a line too (70 000 '(' on one line).
+      if (line_len > kLineFlush) emit();
     }
   }
   emit();
