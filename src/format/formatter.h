@@ -221,7 +221,11 @@ struct Formatter {
   void count_opening_lines();
 
   // Line buffer and writer.
-  void advance_column(int n) { out_column = out_column >= kColumnCap - n ? kColumnCap : out_column + n; }
+  // n is at most a line buffer's or an indentation's width, far below the cap.
+  void advance_column(int n) {
+    out_column += n;
+    if (out_column > kColumnCap) out_column = kColumnCap;
+  }
   void append_char(int c) {
     if (line_len >= kLineCapacity) buffer_overrun();
     if (c == '\n') line_has_lf = true;
