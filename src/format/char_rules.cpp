@@ -36,18 +36,18 @@ void Formatter::space_rule() {
 
 void Formatter::newline_rule() {
   const unsigned word = first_word();
-  else_line = in_list(word, else_words);
-  if (else_line == 1) restore_if_state();
+  const bool else_line = in_list(word, else_words) == 1;
+  if (else_line) restore_if_state();
   // The line after a "do" or "switch" is no continuation line.
   const bool continues = nonblank_before_line_end() == last_plain &&
                          !(settings.brace_style != 0 && in_list(word, do_switch_words) == 1);
   flush_and_end_line();
-  if (else_line == 1) {
+  if (else_line) {
     indent_body();
     return;
   }
   // The line ended right after an identifier, number, operator or literal: the statement goes on.
-  if (continues) continuation_pending = 1;
+  if (continues) continuation_pending = true;
 }
 
 void Formatter::bang_rule() {
@@ -84,7 +84,7 @@ void Formatter::copy_for() {
   reading_at = src.pos;
   while (copy_for_header() != ';') {
   }
-  for_paren_nest = 0;
+  int for_paren_nest = 0;  // parentheses open in the header after its first ';'
   for (;;) {
     const std::int16_t c = copy_for_header();
     if (c == '(') {
@@ -110,7 +110,7 @@ void Formatter::close_paren_rule() {
   if (line_end_lookahead() != 0) {
     pushback_char = '\n';
     if (paren_depth != 0) {
-      continuation_pending = 1;  // the line broke inside parentheses
+      continuation_pending = true;  // the line broke inside parentheses
     } else if (indent_level > 0) {
       indent_body();
     }
@@ -125,7 +125,7 @@ void Formatter::close_paren_rule() {
   }
   if (!is_ascii_letter(c) && c != '_') return;
   if (last_pending_is(' ')) --line_len;
-  continuation_pending = 1;
+  continuation_pending = true;
   finish_line();
 }
 
@@ -137,8 +137,8 @@ void Formatter::comma_rule() {
 
 void Formatter::colon_rule() {
   append_char(':');
-  if (ternary_pending == 1) {
-    ternary_pending = 0;
+  if (ternary_pending) {
+    ternary_pending = false;
     return;
   }
   if (match_keyword(label_words) == 1) {
@@ -168,7 +168,7 @@ void Formatter::semicolon_rule() {
 }
 
 void Formatter::question_rule() {
-  ternary_pending = 1;
+  ternary_pending = true;
   append_char('?');
 }
 

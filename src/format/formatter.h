@@ -115,7 +115,7 @@ struct Formatter {
   Source src;
   std::int16_t pushback_char = -1;            // -1: slot empty
   std::int16_t tab_fill = 0;                  // spaces still owed for the last tab
-  std::int16_t in_statement = 0;              // 1 while a rule runs: the end of input is premature then
+  bool in_statement = false;                  // a rule runs: the end of input is premature then
   bool keep_tabs = false;                     // inside a quoted literal a tab stays a tab
   const char* reading_inside = nullptr;       // the construct a rule reads through, for messages...
   const unsigned char* reading_at = nullptr;  // ...where it began in the block (line not counted yet)...
@@ -125,15 +125,15 @@ struct Formatter {
   // The pending text of the output line, and room after it for a piece of input copied whole
   // (which also lets the text be copied out in whole pieces).
   std::array<unsigned char, kLineCapacity + DosReader::kSlack> line_buf{};
-  std::int16_t line_len = 0;         // pending characters
-  bool line_has_lf = false;          // an LF was appended: it goes out as CR-LF (always with --spaces)
-  std::int16_t first_word_end = -2;  // when first_word_bits holds: see first_word()
-  unsigned first_word_bits = 0;      // the keyword bit of that word
-  int out_column = 0;                // columns already written on the output line (at most kColumnCap)
-  int real_column = 0;               // with --spaces: the same, tabs in literals counted to their tab stop
-  std::uint8_t last_written = 0;     // last character written on the output line; 0: none yet
-  std::int16_t at_line_start = 1;    // 1: the line's indentation has not been dealt with
-  std::int16_t continuation_pending = 0;  // 1: the next line start gets one extra indentation step
+  std::int16_t line_len = 0;          // pending characters
+  bool line_has_lf = false;           // an LF was appended: it goes out as CR-LF (always with --spaces)
+  std::int16_t first_word_end = -2;   // when first_word_bits holds: see first_word()
+  unsigned first_word_bits = 0;       // the keyword bit of that word
+  int out_column = 0;                 // columns already written on the output line (at most kColumnCap)
+  int real_column = 0;                // with --spaces: the same, tabs in literals counted to their tab stop
+  std::uint8_t last_written = 0;      // last character written on the output line; 0: none yet
+  std::int16_t at_line_start = 1;     // 1: the line's indentation has not been dealt with
+  bool continuation_pending = false;  // the next line start gets one extra indentation step
 
   // Nesting.
   std::int16_t indent_level = 0;  // indentation in steps
@@ -157,12 +157,10 @@ struct Formatter {
   std::array<std::int16_t, kMaxCtlLevels> ctl_brace_depth{};  // depth inside the brace that began it
 
   // Character rules.
-  bool decl_statement = false;       // the statement is a declaration (a type word began one)
-  std::int16_t action_header = 0;    // "for"/"if"/"while" seen on this output line (with -B0)
-  std::int16_t ternary_pending = 0;  // 1: the next ':' closes a '?'
-  std::int16_t else_line = 0;        // the newline rule found "else" pending
-  std::uint8_t last_plain = 0;       // last character of the default rule, or a literal's quote
-  std::int16_t for_paren_nest = 0;   // parentheses open in a "for" header after its first ';'
+  bool decl_statement = false;     // the statement is a declaration (a type word began one)
+  std::int16_t action_header = 0;  // "for"/"if"/"while" seen on this output line (with -B0)
+  bool ternary_pending = false;    // the next ':' closes a '?'
+  std::uint8_t last_plain = 0;     // last character of the default rule, or a literal's quote
 
   // Runs the main loop to the end of the input, then checks the balance, writes what is still
   // pending and the trailer, and flushes the output. Fatal errors leave as Fatal.
@@ -245,7 +243,7 @@ struct Formatter {
     } else if (at_line_start) {
       // The line counts as started although nothing was written: later text on it gets no indentation.
       at_line_start = 0;
-      continuation_pending = 0;
+      continuation_pending = false;
     }
   }
   void write_pending();

@@ -9,7 +9,7 @@ namespace braxo {
 
 void Formatter::run() {
   for (;;) {
-    in_statement = 0;
+    in_statement = false;
     if (bulk_paths && pushback_char == -1 && tab_fill == 0) scan();
     const std::int16_t c = next_char();
     if (c == -1) {
@@ -25,7 +25,7 @@ void Formatter::run() {
 
 void Formatter::accept_and_dispatch(std::int16_t c) {
   cur_char = c;
-  in_statement = 1;
+  in_statement = true;
   prev_dispatched = c;
   if (do_written) space_after_do();
   dispatch(c);
@@ -77,7 +77,7 @@ void Formatter::scan() {
     if (c == '\t') break;
     src.pos = p + 1;
     accept_and_dispatch(c);
-    in_statement = 0;
+    in_statement = false;
     if (pushback_char != -1 || tab_fill != 0) return;
     p = src.pos;
   }

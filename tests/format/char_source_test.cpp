@@ -110,7 +110,7 @@ TEST(CharSource, ColumnCountsTabsThatTheMainLoopSkipped) {
 
 TEST(CharSource, EndOfInputInsideARuleIsPremature) {
   Bench b("a");
-  b.f.in_statement = 1;
+  b.f.in_statement = true;
   EXPECT_EQ(b.f.next_char(), 'a');
   EXPECT_EQ(b.f.next_char(), '\n') << "the last line is closed first";
   try {
