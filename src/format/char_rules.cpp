@@ -47,7 +47,7 @@ void Formatter::newline_rule() {
     return;
   }
   // The line ended right after an identifier, number, operator or literal: the statement goes on.
-  if (continues) continuation_pending = true;
+  if (continues) continuation_pending = 1;
 }
 
 void Formatter::bang_rule() {
@@ -110,7 +110,7 @@ void Formatter::close_paren_rule() {
   if (line_end_lookahead() != 0) {
     pushback_char = '\n';
     if (paren_depth != 0) {
-      continuation_pending = true;  // the line broke inside parentheses
+      continuation_pending = 1;  // the line broke inside parentheses
     } else if (indent_level > 0) {
       indent_body();
     }
@@ -125,7 +125,7 @@ void Formatter::close_paren_rule() {
   }
   if (!is_ascii_letter(c) && c != '_') return;
   if (last_pending_is(' ')) --line_len;
-  continuation_pending = true;
+  continuation_pending = 1;
   finish_line();
 }
 

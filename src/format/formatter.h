@@ -125,27 +125,25 @@ struct Formatter {
   // The pending text of the output line, and room after it for a piece of input copied whole
   // (which also lets the text be copied out in whole pieces).
   std::array<unsigned char, kLineCapacity + DosReader::kSlack> line_buf{};
-  std::int16_t line_len = 0;          // pending characters
-  bool line_has_lf = false;           // an LF was appended: it goes out as CR-LF (always with --spaces)
-  std::int16_t first_word_end = -2;   // when first_word_bits holds: see first_word()
-  unsigned first_word_bits = 0;       // the keyword bit of that word
-  int out_column = 0;                 // columns already written on the output line (at most kColumnCap)
-  int real_column = 0;                // with --spaces: the same, tabs in literals counted to their tab stop
-  std::uint8_t last_written = 0;      // last character written on the output line; 0: none yet
-  std::int16_t at_line_start = 1;     // 1: the line's indentation has not been dealt with
-  bool continuation_pending = false;  // the next line start gets one extra indentation step
+  std::int16_t line_len = 0;         // pending characters
+  bool line_has_lf = false;          // an LF was appended: it goes out as CR-LF (always with --spaces)
+  std::int16_t first_word_end = -2;  // when first_word_bits holds: see first_word()
+  unsigned first_word_bits = 0;      // the keyword bit of that word
+  int out_column = 0;                // columns already written on the output line (at most kColumnCap)
+  int real_column = 0;               // with --spaces: the same, tabs in literals counted to their tab stop
+  std::uint8_t last_written = 0;     // last character written on the output line; 0: none yet
+  std::int16_t at_line_start = 1;    // 1: the line's indentation has not been dealt with
+  // 1: the next line start gets one extra indentation step. (An int16_t like its neighbours: a
+  // one-byte flag here leaves a padding byte that the compiler reads along with the nesting
+  // counts, and valgrind then takes them for unset.)
+  std::int16_t continuation_pending = 0;
 
   // Nesting.
   std::int16_t indent_level = 0;  // indentation in steps
   std::int16_t brace_depth = 0;   // open braces
   std::int16_t paren_depth = 0;   // open parentheses outside "for" headers
-  // For messages, by depth (the deepest ones share the last row): where each open parenthesis
-  // stands in the block, or its input line once counted.
-  static constexpr int kParenRows = 16;
-  std::array<const unsigned char*, kParenRows> paren_at{};
-  std::array<long, kParenRows> paren_line{};
-  std::int16_t if_count = 0;   // "if" states held at this brace depth
-  std::int16_t if_fresh = -1;  // 1: the statement in progress is the direct body of an if/else
+  std::int16_t if_count = 0;      // "if" states held at this brace depth
+  std::int16_t if_fresh = -1;     // 1: the statement in progress is the direct body of an if/else
   std::array<std::int16_t, kMaxBraces> saved_if_count{};  // if_count of the enclosing block, per depth
   std::array<std::int16_t, kMaxBraces> saved_if_fresh{};  // if_fresh of the enclosing block, per depth
   std::array<std::array<std::int16_t, kMaxHeldIfs>, kIfRows> if_saved_indent{};   // level at "if ("
@@ -155,6 +153,11 @@ struct Formatter {
   std::int16_t ctl_level = 0;                               // current control level
   std::array<std::int16_t, kMaxCtlLevels> ctl_pending{};    // open brace-less body levels, per level
   std::array<std::int16_t, kMaxCtlLevels> ctl_brace_depth{};  // depth inside the brace that began it
+  // For messages, by depth (the deepest ones share the last row): where each open parenthesis
+  // stands in the block, or its input line once counted.
+  static constexpr int kParenRows = 16;
+  std::array<const unsigned char*, kParenRows> paren_at{};
+  std::array<long, kParenRows> paren_line{};
 
   // Character rules.
   bool decl_statement = false;     // the statement is a declaration (a type word began one)
@@ -243,7 +246,7 @@ struct Formatter {
     } else if (at_line_start) {
       // The line counts as started although nothing was written: later text on it gets no indentation.
       at_line_start = 0;
-      continuation_pending = false;
+      continuation_pending = 0;
     }
   }
   void write_pending();

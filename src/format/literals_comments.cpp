@@ -133,7 +133,7 @@ std::int16_t Formatter::copy_for_header() {
     }
     if (last_pending_is('\n')) {
       emit_pending();
-      continuation_pending = true;
+      continuation_pending = 1;
       continue;
     }
     return c;

@@ -52,21 +52,21 @@ TEST(LineWriter, ContinuationLineGetsOneExtraStep) {
     SCOPED_TRACE(testing::Message() << "level " << c.level);
     Bench b("");
     b.f.indent_level = static_cast<std::int16_t>(c.level);
-    b.f.continuation_pending = true;
+    b.f.continuation_pending = 1;
     b.f.append_char('x');
     b.f.emit_pending();
     EXPECT_EQ(b.written(), c.expected);
-    EXPECT_FALSE(b.f.continuation_pending);
+    EXPECT_EQ(b.f.continuation_pending, 0);
   }
 }
 
 TEST(LineWriter, EmptyEmitStartsTheLineWithoutIndentation) {
   Bench b("");
   b.f.indent_level = 1;
-  b.f.continuation_pending = true;
+  b.f.continuation_pending = 1;
   b.f.emit_pending();
   EXPECT_EQ(b.f.at_line_start, 0);
-  EXPECT_FALSE(b.f.continuation_pending);
+  EXPECT_EQ(b.f.continuation_pending, 0);
   b.f.append_char('x');
   b.f.emit_pending();
   EXPECT_EQ(b.written(), "x");
