@@ -82,6 +82,8 @@ TEST(FrameRemover, TakesOffBraxosOwnHeaderAndTrailer) {
       {"a CR alone after the trailer is a character", "x;\r\n" + trailer + "\r\x1a",
        "x;\r\n" + trailer + "\r"},
       {"a first line that is no header stays", "// LOGIN\r\nx;\r\n" + trailer, "// LOGIN\r\nx;\r\n"},
+      {"nor one whose name holds code", "/**+*****) A)( (*******+**/\r\nx;\r\n",
+       "/**+*****) A)( (*******+**/\r\nx;\r\n"},
       {"a trailer not at the end stays", trailer + "\r\nx;\r\n", trailer + "\r\nx;\r\n"},
       {"and one that ends a line of other text", "x; ^" + trailer, "x; ^" + trailer},
       {"a trailer alone is one", trailer, ""},
