@@ -294,7 +294,8 @@ void FrameRemover::finish() {
     if (rest.size() < msg::kTrailer.size() + end.size() || !rest.ends_with(end)) continue;
     const std::string_view before = rest.substr(0, rest.size() - end.size() - msg::kTrailer.size());
     const bool line_start = before.empty() ? !passed_any_ || last_passed_ == '\n' : before.back() == '\n';
-    if (rest.substr(before.size()).starts_with(msg::kTrailer) && line_start) {
+    // Only a whole frame is braxo's: a trailer without the header is the script's own text.
+    if (rest.substr(before.size()).starts_with(msg::kTrailer) && line_start && (always_ || header_removed_)) {
       rest = before;
       break;
     }
