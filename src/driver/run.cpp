@@ -195,9 +195,11 @@ void Run::report(const Fatal& f) {
   } else if (!f.phrase.empty() && f.line == kOwnLine) {
     added = msg::own_line_message(f.phrase);
   } else if (!f.phrase.empty() && f.line > 0) {
+    reported_line_ = f.line;
     added = msg::where_message(label_, f.line, f.phrase);
   } else if (!f.phrase.empty() && formatter_) {
-    added = msg::where_message(label_, formatter_->stop_line(), f.phrase);
+    reported_line_ = formatter_->stop_line();
+    added = msg::where_message(label_, reported_line_, f.phrase);
   }
   if (!kept.empty()) added += msg::work_kept_message(kept);
   if (!partial.empty()) added += msg::partial_output_message(partial, files_->output_name());

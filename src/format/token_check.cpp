@@ -7,10 +7,12 @@
 
 namespace braxo {
 
+#ifndef BRAXO_NO_THREADS
 namespace {
 // Pieces waiting on each side at most: memory stays flat however far the run gets ahead.
 constexpr std::size_t kMaxWaiting = 4;
 }  // namespace
+#endif
 
 TokenCheck::TokenCheck(bool header_trailer, os::File source_file)
     : header_trailer_(header_trailer),

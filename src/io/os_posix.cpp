@@ -25,6 +25,12 @@ bool failed() {
   return false;
 }
 
+// Where files that no one else sees go: $TMPDIR, or /tmp when it is unset.
+std::string temp_dir() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir != nullptr && dir[0] == '/' ? dir : "/tmp";
+}
+
 // Makes a finished rename survive a crash of the machine.
 void sync_directory_of(const std::string& path) {
   const std::size_t cut = path.find_last_of('/');
@@ -68,9 +74,7 @@ void copy_permissions(const std::string& path, File file) {
 }
 
 File create_temp_file() {
-  const char* dir = std::getenv("TMPDIR");
-  std::string pattern = dir != nullptr && dir[0] == '/' ? dir : "/tmp";
-  pattern += "/braxo-XXXXXX";
+  std::string pattern = temp_dir() + "/braxo-XXXXXX";
   const int f = ::mkstemp(pattern.data());
   if (f < 0) {
     failed();
@@ -173,6 +177,39 @@ std::vector<std::string> directory_entries(const std::string& dir) {
   while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
   ::closedir(d);
   return names;
+}
+
+std::string create_temp_folder() {
+  std::string pattern = temp_dir() + "/braxo-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    failed();
+    return std::string();
+  }
+  return pattern;
+}
+
+bool remove_folder(const std::string& path) { return ::rmdir(path.c_str()) == 0 || failed(); }
+
+File create_file(const std::string& path) {
+  const int f = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (f < 0) failed();
+  return f < 0 ? kNoFile : f;
+}
+
+File redirect_standard(int which, File file) {
+  const int kept = ::dup(which);
+  if (kept < 0 || ::dup2(fd(file), which) < 0) {
+    failed();
+    if (kept >= 0) ::close(kept);
+    return kNoFile;
+  }
+  return kept;
+}
+
+bool restore_standard(int which, File kept) {
+  const bool ok = ::dup2(fd(kept), which) >= 0 || failed();
+  ::close(fd(kept));
+  return ok;
 }
 
 bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) != 0; }
