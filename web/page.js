@@ -155,16 +155,21 @@
         e.preventDefault();
         goToLine(r.line);
       });
-      statusLine.append(go, '. The output is what it wrote before it stopped.');
+      statusLine.append(go, '.', stoppedNote(r));
     } else {
-      statusLine.textContent = `Status ${r.status}: braxo stopped. The output is what it wrote before it stopped.`;
+      statusLine.textContent = `Status ${r.status}: braxo stopped.` + stoppedNote(r);
     }
-    let text = decode(r.messages);
+    let text = decode(r.messages).replace(/\x07/g, '');  // a terminal rings the bell; the page does not
     if (state.unknown > 0) {
       text += `\n(page) ${state.unknown} character${state.unknown === 1 ? '' : 's'} that DOS text cannot hold ` +
         `went to braxo as "?".\n`;
     }
     messages.textContent = text;
+    messages.scrollTop = messages.scrollHeight;  // braxo's last words say what went wrong
+  }
+
+  function stoppedNote(r) {
+    return r.output.length > 0 ? ' The output is what it wrote before it stopped.' : ' It wrote no output.';
   }
 
   function goToLine(n) {

@@ -1,0 +1,248 @@
+#!/usr/bin/python3
+"""The page in a real browser: headless Chromium opens the built site from file:// and is
+driven as a user drives it.
+
+    page_test.py SITE_DIR NATIVE_BRAXO GOLDEN_DIR LOG_DIR
+
+Every golden case whose command line is options alone and standard input goes through a share
+link and must give the native program's bytes, status and messages; a script is typed and a
+file opened; a refused script shows its message and its line; the download is the output as DOS
+text; the options controls write the words and the address; every control is reached by the
+keyboard; nothing but local files loads. Screenshots go to LOG_DIR. Exit 0 when all hold."""
+
+import base64
+import json
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select
+
+SITE, NATIVE, GOLDEN, LOGS = (pathlib.Path(a).resolve() for a in sys.argv[1:5])
+PAGE = SITE / "index.html"
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("FAIL:", what)
+    return ok
+
+
+def b64url(data):
+    return base64.urlsafe_b64encode(data).decode().rstrip("=")
+
+
+def unb64url(text):
+    return base64.urlsafe_b64decode(text + "=" * (-len(text) % 4))
+
+
+def link(code, words):
+    return f"{PAGE.as_uri()}#code={b64url(code)}&options={urllib.parse.quote(words)}"
+
+
+def native(script, words):
+    p = subprocess.run([str(NATIVE)] + words.split(), input=script, capture_output=True)
+    return p.returncode, p.stdout, p.stderr
+
+
+downloads = tempfile.mkdtemp(prefix="braxo-page-downloads-")
+options = webdriver.ChromeOptions()
+options.binary_location = "/usr/bin/chromium"
+for arg in ("--headless", "--no-sandbox", "--disable-gpu", "--window-size=1400,1000"):
+    options.add_argument(arg)
+options.add_experimental_option("prefs", {"download.default_directory": downloads,
+                                          "download.prompt_for_download": False})
+options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+
+
+def wait_for(js, what, seconds=10):
+    end = time.time() + seconds
+    while time.time() < end:
+        value = driver.execute_script("return " + js)
+        if value:
+            return value
+        time.sleep(0.02)
+    check(False, "timed out waiting for " + what)
+    return None
+
+
+def open_page(url):
+    driver.get("about:blank")
+    driver.get(url)
+    wait_for("document.body.dataset.ready === 'yes'", "the engine to start")
+
+
+def result():
+    return driver.execute_script("return window.braxoPage.result()")
+
+
+def runs():
+    return int(driver.execute_script("return document.body.dataset.runs || '0'"))
+
+
+# ---- the golden cases through share links ----
+def page_words(case):
+    """The case's arguments as the page's words; None when one names a file."""
+    if (case / "setup").exists() or (case / "windows-only").exists():
+        return None
+    args = (case / "args").read_text().split("\n") if (case / "args").exists() else []
+    args = [a for a in args if a != ""]
+    if args and args[0].startswith("?"):
+        return " ".join(args)
+    value_next = False
+    for a in args:
+        if any(c in a for c in " \t") or (not value_next and a[0] not in "-/"):
+            return None
+        value_next = a == "--stdin-name"
+    return " ".join(args)
+
+
+cases = 0
+for case in sorted(p for p in GOLDEN.iterdir() if p.is_dir()):
+    words = page_words(case)
+    if words is None:
+        continue
+    cases += 1
+    stdin = (case / "stdin").read_bytes() if (case / "stdin").exists() else b""
+    open_page(link(stdin, words))
+    r = result()
+    name = f"{case.name} (braxo {words})"
+    if not check(r is not None, name + ": no result"):
+        continue
+    want_status = int((case / "status").read_text()) if (case / "status").exists() else 0
+    check(r["status"] == want_status, f"{name}: status {r['status']}, want {want_status}")
+    check(unb64url(r["output"]) == (case / "stdout").read_bytes(), name + ": output differs")
+    if (case / "stderr").exists():
+        check(r["messages"].encode("latin-1", "replace") == (case / "stderr").read_bytes(),
+              name + ": messages differ")
+    # The words as the link gave them stand in the options field.
+    check(driver.find_element(By.ID, "options").get_attribute("value") == words, name + ": words")
+print(f"{cases} golden cases through the page's share link")
+check(cases > 40, "the golden cases were found")
+
+# ---- typing ----
+open_page(PAGE.as_uri())
+check(driver.find_element(By.ID, "file-name").text == "DEMO.SLT", "the page opens with DEMO.SLT")
+demo = (SITE.parent.parent / "examples" / "DEMO.SLT").read_bytes()
+status, out, _ = native(demo, "--settle")
+check(unb64url(result()["output"]) == out, "the sample is formatted as the program formats it")
+box = driver.find_element(By.ID, "input")
+box.clear()
+typed = "proc()\n{\nint i=0;\nif (i==0) prints(\"zero\");   // say so\nwhile(i<3) i=i+1;\n}\n"
+before = runs()
+box.send_keys(typed)
+wait_for(f"Number(document.body.dataset.runs) >= {before + len(typed)}", "a run per key")
+status, out, _ = native(typed.encode(), "--settle")
+check(status == 0 and unb64url(result()["output"]) == out, "typed text formats as the program formats it")
+shown = driver.find_element(By.ID, "output").get_attribute("value")
+check(shown.replace("\n", "\r\n").encode() == out, "the output shown is the output")
+
+# ---- the options controls write the words and the address ----
+Select(driver.find_element(By.ID, "opt-p")).select_by_value("0")
+indent = driver.find_element(By.ID, "opt-i")
+indent.clear()
+indent.send_keys("2")
+driver.find_element(By.ID, "opt-h").click()
+words = driver.find_element(By.ID, "options").get_attribute("value")
+check(words == "-P0 -I2 -H1 --settle", f"the controls write the words (got {words!r})")
+status, out, _ = native(typed.encode(), words)
+check(unb64url(result()["output"]) == out, "the controls' words format as on the command line")
+wait_for("location.hash.includes('options=-P0%20-I2%20-H1%20--settle')", "the address to follow")
+fragment = driver.execute_script("return location.hash")
+check(unb64url(fragment.split("code=")[1].split("&")[0]) == typed.encode(), "the address holds the script")
+# Words typed move the controls they name.
+field = driver.find_element(By.ID, "options")
+field.clear()
+field.send_keys("-I3 -C33")
+check(driver.find_element(By.ID, "opt-i").get_attribute("value") == "3"
+      and driver.find_element(By.ID, "opt-c").get_attribute("value") == "33"
+      and not driver.find_element(By.ID, "opt-settle").is_selected(), "the words move the controls")
+
+# ---- opening a file ----
+logon = SITE.parent.parent / "examples" / "LOGON.SLT"
+open_page(PAGE.as_uri())
+before = runs()
+driver.find_element(By.ID, "open").send_keys(str(logon))
+wait_for(f"Number(document.body.dataset.runs) > {before}", "the opened file to be formatted")
+check(driver.find_element(By.ID, "file-name").text == "LOGON.SLT", "the file's name is shown")
+status, out, _ = native(logon.read_bytes(), "--settle")
+check(unb64url(result()["output"]) == out, "an opened file formats as the program formats it")
+
+# ---- the download: the output as DOS text, under the file's name ----
+driver.find_element(By.ID, "download").click()
+target = pathlib.Path(downloads) / "LOGON.SLT"
+end = time.time() + 10
+while time.time() < end and not target.exists():
+    time.sleep(0.05)
+if check(target.exists(), "the download arrives as LOGON.SLT"):
+    got = target.read_bytes()
+    check(got == out, "the download is the formatted script")
+    check(b"\r\n" in got and b"\n" not in got.replace(b"\r\n", b""), "the download has CR-LF line ends")
+
+# ---- a refused script: its message, and its line marked ----
+refused = b"main()\n{\n  x = 1;\n  if (x) {\n    y();\n}\n"
+status, out, err = native(refused, "--settle")
+open_page(link(refused, "--settle"))
+r = result()
+check(r["status"] == status == 4, "the refused script ends with status 4")
+check(r["messages"].encode() == err, "the refusal's messages are the program's")
+messages = driver.find_element(By.ID, "messages").text
+check(f"braxo: <stdin>:{r['line']}:" in messages and r["line"] > 0, "the message names the line")
+mark = driver.find_elements(By.CSS_SELECTOR, "#input-lines mark")
+check(len(mark) == 1 and mark[0].text == str(r["line"]), "the line is marked beside the script")
+check(not driver.find_element(By.ID, "download").is_enabled(), "a refused script offers no download")
+driver.find_element(By.CSS_SELECTOR, "#status a").click()
+selected = driver.execute_script(
+    "const t = document.getElementById('input'); return t.value.slice(0, t.selectionStart).split('\\n').length")
+check(selected == r["line"], "going to the line selects it in the script")
+driver.save_screenshot(str(LOGS / "page-refused.png"))
+
+# ---- the keyboard reaches every control ----
+open_page(PAGE.as_uri())
+driver.find_element(By.TAG_NAME, "body").click()
+reached = set()
+for _ in range(40):
+    webdriver.ActionChains(driver).send_keys(Keys.TAB).perform()
+    reached.add(driver.execute_script("return document.activeElement.id"))
+for control in ("opt-p", "opt-b", "opt-i", "opt-c", "opt-h", "opt-settle", "opt-spaces", "options",
+                "open", "input", "output", "download", "copy", "share"):
+    check(control in reached, f"Tab reaches #{control}")
+
+# ---- screenshots: wide, dark, and at phone width ----
+open_page(PAGE.as_uri())
+driver.save_screenshot(str(LOGS / "page.png"))
+driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                       {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+driver.save_screenshot(str(LOGS / "page-dark.png"))
+driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+driver.set_window_size(400, 900)
+open_page(PAGE.as_uri())
+width = driver.execute_script("return document.documentElement.scrollWidth")
+check(width <= driver.execute_script("return window.innerWidth"), f"no sideways scrolling at phone width ({width})")
+driver.save_screenshot(str(LOGS / "page-phone.png"))
+
+# ---- only local files load ----
+loaded = set()
+for entry in driver.get_log("performance"):
+    msg = json.loads(entry["message"])["message"]
+    if msg.get("method") == "Network.requestWillBeSent":
+        loaded.add(msg["params"]["request"]["url"].split(":", 1)[0])
+check(loaded <= {"file", "data", "blob", "about"}, f"only local files load (schemes: {sorted(loaded)})")
+problems = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
+check(not problems, f"the console stays clean: {problems[:3]}")
+
+driver.quit()
+print(f"{len(failures)} failures" if failures else "all checks passed")
+sys.exit(1 if failures else 0)
