@@ -191,6 +191,27 @@ if check(target.exists(), "the download arrives as LOGON.SLT"):
     check(got == out, "the download is the formatted script")
     check(b"\r\n" in got and b"\n" not in got.replace(b"\r\n", b""), "the download has CR-LF line ends")
 
+# ---- copy: the formatted script as DOS text on the clipboard ----
+try:
+    driver.execute_cdp_cmd("Browser.grantPermissions", {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+except Exception as e:  # an older browser: the page falls back to the copy command
+    print("clipboard permissions not granted:", e)
+driver.find_element(By.ID, "copy").click()
+wait_for("document.getElementById('status').textContent.includes('copied')", "the copy")
+clip = driver.execute_async_script(
+    "navigator.clipboard.readText().then(arguments[0], (e) => arguments[0]('unreadable: ' + e))")
+check(clip.encode("latin-1", "replace") == out, f"the copy is the formatted script ({clip[:40]!r})")
+
+# ---- the zip holds the site ----
+zips = list(SITE.parent.glob("braxo-web-*.zip"))
+if check(len(zips) == 1, "tools/web made one braxo-web-VERSION.zip"):
+    import zipfile
+    with zipfile.ZipFile(zips[0]) as z:
+        inside = {pathlib.PurePosixPath(n).name: z.read(n) for n in z.namelist() if not n.endswith("/")}
+    site_files = {p.name: p.read_bytes() for p in SITE.iterdir()}
+    check(inside == site_files, "the zip holds the site's files as built")
+    check(sum(len(b) for b in site_files.values()) <= 512 * 1024, "the site is at most 512 KiB")
+
 # ---- a refused script: its message, and its line marked ----
 refused = b"main()\n{\n  x = 1;\n  if (x) {\n    y();\n}\n"
 status, out, err = native(refused, "--settle")
