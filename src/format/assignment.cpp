@@ -8,7 +8,7 @@ constexpr bool joins_equals(int c) { return c == '=' || c == '<' || c == '>' || 
 }  // namespace
 
 void Formatter::space_operator() {
-  if (paren_depth == 0 && (decl_statement || match_keyword(type_words) == 1)) {
+  if (paren_depth == 0 && (decl_statement || match_keyword(type_words))) {
     decl_statement = true;
     // "==", "<=", ">=" and "!=" in an initialiser stay whole: only a lone '=' is aligned.
     if (joins_equals(prior_input_char())) {

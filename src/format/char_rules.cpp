@@ -7,40 +7,39 @@ namespace braxo {
 // After "do" was written at its space, text that follows on the same line must not run into it
 // ("do x = 1;" must not become "dox = 1;"). A brace or the line end needs no space, nor a "//"
 // comment, which pads itself to its column.
-void Formatter::space_after_do() {
+void Formatter::space_after_do(std::int16_t c) {
   do_written = false;
-  if (cur_char == '\n' || cur_char == '{') return;
+  if (c == '\n' || c == '{') return;
   // A comment right after text that ends in '/' would make "///" where no padding comes between.
-  if (cur_char == '/' && peek() == '/' && !do_ends_in_slash) return;
+  if (c == '/' && peek() == '/' && last_written != '/') return;
   append_char(' ');
 }
 
 void Formatter::space_rule() {
   const unsigned word = first_word();
   if (settings.action_same_line == 0)
-    action_header = static_cast<std::int16_t>(action_header + in_list(word, control_words));
-  const std::int16_t r = in_list(word, do_else_words);
-  if (r == 1 && in_list(word, do_switch_words) == 1) {
+    action_header = static_cast<std::int16_t>(action_header + (in_list(word, control_words) ? 1 : 0));
+  const bool r = in_list(word, do_else_words);
+  if (r && in_list(word, do_switch_words)) {
     // "do" goes out at once so that a '{' after it starts a line of its own.
-    do_ends_in_slash = last_pending_is('/');
     emit_pending();
     do_written = true;
     return;
   }
-  if (r == 1) restore_if_state();
-  if (r == 0 && paren_depth == 0 && in_list(word, type_words)) decl_statement = true;
+  if (r) restore_if_state();
+  if (!r && paren_depth == 0 && in_list(word, type_words)) decl_statement = true;
   // Blanks at the start of a line are dropped: the indentation is written anew.
   if (at_line_start == 0 || line_len > 0) append_char(' ');
-  if (r == 1) emit_pending();
+  if (r) emit_pending();
 }
 
 void Formatter::newline_rule() {
   const unsigned word = first_word();
-  const bool else_line = in_list(word, else_words) == 1;
+  const bool else_line = in_list(word, else_words);
   if (else_line) restore_if_state();
   // The line after a "do" or "switch" is no continuation line.
   const bool continues = nonblank_before_line_end() == last_plain &&
-                         !(settings.brace_style != 0 && in_list(word, do_switch_words) == 1);
+                         !(settings.brace_style != 0 && in_list(word, do_switch_words));
   flush_and_end_line();
   if (else_line) {
     indent_body();
@@ -59,16 +58,16 @@ void Formatter::bang_rule() {
 void Formatter::open_paren_rule() {
   append_char('(');
   if (paren_depth >= 0)
-    paren_at[static_cast<std::size_t>(std::min<int>(paren_depth, kParenRows - 1))] = src.pos;
+    paren_line[static_cast<std::size_t>(std::min<int>(paren_depth, kParenRows - 1))] = src.lines;
   ++paren_depth;
   const unsigned word = first_word();
   if (settings.action_same_line == 0)
-    action_header = static_cast<std::int16_t>(action_header + in_list(word, control_words));
-  if (in_list(word, for_words) == 1) {
+    action_header = static_cast<std::int16_t>(action_header + (in_list(word, control_words) ? 1 : 0));
+  if (in_list(word, for_words)) {
     copy_for();
     return;
   }
-  if (in_list(word, if_words) == 1) {
+  if (in_list(word, if_words)) {
     if (if_count >= kMaxHeldIfs)
       limit_reached("More than 10 held \"if\" statements at one brace depth",
                     "10 held if statements already at this brace depth");
@@ -81,7 +80,7 @@ void Formatter::open_paren_rule() {
 // parentheses do not count in paren_depth.
 void Formatter::copy_for() {
   reading_inside = "the for header that begins here is not closed";
-  reading_at = src.pos;
+  reading_since = src.lines;
   while (copy_for_header() != ';') {
   }
   int for_paren_nest = 0;  // parentheses open in the header after its first ';'
@@ -141,7 +140,7 @@ void Formatter::colon_rule() {
     ternary_pending = false;
     return;
   }
-  if (match_keyword(label_words) == 1) {
+  if (match_keyword(label_words)) {
     // "case" and "default" stand one level out.
     --indent_level;
     emit_pending();
@@ -178,9 +177,9 @@ void Formatter::caret_rule() {
   append_char(next_char() & 0xFF);
 }
 
-void Formatter::default_rule() {
-  append_char(cur_char);
-  last_plain = static_cast<std::uint8_t>(cur_char);
+void Formatter::default_rule(std::int16_t c) {
+  append_char(c);
+  last_plain = static_cast<std::uint8_t>(c);
 }
 
 }  // namespace braxo

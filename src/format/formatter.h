@@ -31,7 +31,6 @@ constexpr int kLineCapacity = 512;  // pending characters an output line may hol
 constexpr int kColumnCap = 1 << 30;
 constexpr int kMaxBraces = 10;     // braces open at once
 constexpr int kMaxHeldIfs = 10;    // "if" states held at one brace depth
-constexpr int kIfRows = 20;        // rows of the if-state stack
 constexpr int kMaxCtlLevels = 10;  // control levels
 // Brace-less bodies open at once at one control level ("if (a) while (b) for (;;) x;" opens
 // three). Real scripts nest a handful; without a limit the indentation grows without bound.
@@ -64,15 +63,14 @@ inline void copy_run(unsigned char* d, const unsigned char* p, const unsigned ch
 
 // Where the character source stands in the input block. The main loop's fast path (scan),
 // next_char and take_run read at `pos` and move it; refill() alone moves to another block and
-// sets begin, end and nonblank_before. The look-backs read them all; input_line() and
-// expand_tab() move their own anchors forward.
+// sets begin, end and nonblank_before. The look-backs read them all; expand_tab() moves its
+// own anchor forward. Lines are counted as their line feeds are read.
 struct Source {
   const unsigned char* begin = kNothingRead.data() + DosReader::kMargin;  // the block, its margin before it
   const unsigned char* pos = begin;                                       // next character to read
   const unsigned char* end = begin;
   unsigned char nonblank_before = 0;       // last non-blank character before the block; 0: none
-  const unsigned char* lines_at = begin;   // the line ends before here are counted...
-  long lines = 1;                          // ...and this is the line at lines_at
+  long lines = 1;                          // the input line being read: one more than the line feeds read
   const unsigned char* column_at = begin;  // a character in the block whose column is known...
   unsigned column = 0;                     // ...and that column
 
@@ -95,6 +93,21 @@ inline constexpr ByteSet kCommentBytes = bytes_except("");
 // Bytes copied as they come inside a "for" header: all but those its rule looks at.
 inline constexpr ByteSet kHeaderBytes = bytes_except("\"'()/;^");
 
+// What a '{' keeps for its block, and the "if" states held at its depth.
+struct BraceFrame {
+  std::int16_t saved_if_count = 0;                           // if_count of the enclosing block
+  std::int16_t saved_if_fresh = 0;                           // if_fresh of the enclosing block
+  long brace_line = 0;                                       // input line of the brace, for messages
+  std::array<std::int16_t, kMaxHeldIfs> if_saved_indent{};   // level at "if ("
+  std::array<std::int16_t, kMaxHeldIfs> if_saved_pending{};  // body levels then
+};
+
+// A control level: brace-less bodies open at it, and the brace depth that began it.
+struct CtlLevel {
+  std::int16_t ctl_pending = 0;      // open brace-less body levels
+  std::int16_t ctl_brace_depth = 0;  // depth inside the brace that began it
+};
+
 struct Formatter {
   explicit Formatter(const Settings& s) : settings(s), line_has_lf(s.spaces) {}
 
@@ -105,21 +118,20 @@ struct Formatter {
   DosWriter out;             // the beautified script
 
   // Main loop.
-  std::int16_t cur_char = 0;         // the character being dispatched; -1 at the end
   std::int16_t prev_dispatched = 0;  // the character dispatched last (a space after a respaced ==)
   bool do_written = false;           // "do" was just written by the space rule; the next text needs a space
-  bool do_ends_in_slash = false;     // the text written with that "do" ends in '/'
 
   // Character source. Most questions about what came before are answered by looking back
   // from the read position (see the look-backs below) rather than kept in fields.
   Source src;
-  std::int16_t pushback_char = -1;            // -1: slot empty
-  std::int16_t tab_fill = 0;                  // spaces still owed for the last tab
-  bool in_statement = false;                  // a rule runs: the end of input is premature then
-  bool keep_tabs = false;                     // inside a quoted literal a tab stays a tab
-  const char* reading_inside = nullptr;       // the construct a rule reads through, for messages...
-  const unsigned char* reading_at = nullptr;  // ...where it began in the block (line not counted yet)...
-  long reading_since = 0;                     // ...or the input line where it began
+  std::int16_t pushback_char = -1;  // -1: slot empty
+  std::int16_t tab_fill = 0;        // spaces still owed for the last tab
+  bool keep_tabs = false;           // inside a quoted literal a tab stays a tab
+  // The construct a rule reads through, across line ends: the end of input is premature then.
+  // Every other rule stops at its line's end, which every input has. For messages, with the
+  // input line where it began.
+  const char* reading_inside = nullptr;
+  long reading_since = 0;
 
   // Line buffer and writer.
   // The pending text of the output line, and room after it for a piece of input copied whole
@@ -144,19 +156,14 @@ struct Formatter {
   std::int16_t paren_depth = 0;   // open parentheses outside "for" headers
   std::int16_t if_count = 0;      // "if" states held at this brace depth
   std::int16_t if_fresh = -1;     // 1: the statement in progress is the direct body of an if/else
-  std::array<std::int16_t, kMaxBraces> saved_if_count{};  // if_count of the enclosing block, per depth
-  std::array<std::int16_t, kMaxBraces> saved_if_fresh{};  // if_fresh of the enclosing block, per depth
-  std::array<std::array<std::int16_t, kMaxHeldIfs>, kIfRows> if_saved_indent{};   // level at "if ("
-  std::array<std::array<std::int16_t, kMaxHeldIfs>, kIfRows> if_saved_pending{};  // body levels then
-  std::array<long, kMaxBraces> brace_line{};                // input line of each open brace, for messages...
-  std::array<const unsigned char*, kMaxBraces> brace_at{};  // ...counted from here when its block ends
-  std::int16_t ctl_level = 0;                               // current control level
-  std::array<std::int16_t, kMaxCtlLevels> ctl_pending{};    // open brace-less body levels, per level
-  std::array<std::int16_t, kMaxCtlLevels> ctl_brace_depth{};  // depth inside the brace that began it
-  // For messages, by depth (the deepest ones share the last row): where each open parenthesis
-  // stands in the block, or its input line once counted.
+  // By brace depth: what a '{' saved, and the "if" states held inside it (held at depths 0 to
+  // kMaxBraces, so the last row's brace fields are never used).
+  std::array<BraceFrame, kMaxBraces + 1> braces{};
+  std::int16_t ctl_level = 0;                 // current control level
+  std::array<CtlLevel, kMaxCtlLevels> ctl{};  // by control level
+  // The input line of each open parenthesis, for messages, by depth (the deepest ones share the
+  // last row).
   static constexpr int kParenRows = 16;
-  std::array<const unsigned char*, kParenRows> paren_at{};
   std::array<long, kParenRows> paren_line{};
 
   // Character rules.
@@ -169,11 +176,11 @@ struct Formatter {
   // pending and the trailer, and flushes the output. Fatal errors leave as Fatal.
   void run();
   void scan();
-  void accept_and_dispatch(std::int16_t c);  // c becomes cur_char
+  void accept_and_dispatch(std::int16_t c);
   void dispatch(std::int16_t c);
   void finish_run();
   std::string unbalanced_phrase() const;
-  void space_after_do();
+  void space_after_do(std::int16_t c);
 
   // Character source.
   BRAXO_INLINE std::int16_t next_char() {
@@ -189,6 +196,7 @@ struct Formatter {
     if (src.pos == src.end && !refill()) return end_of_input();
     const unsigned char c = *src.pos++;
     if (c == '\t') return expand_tab();
+    if (c == '\n') ++src.lines;
     return c;
   }
   BRAXO_INLINE std::int16_t peek() { return pushback_char = next_char(); }
@@ -211,15 +219,9 @@ struct Formatter {
   unsigned column_at(const unsigned char* p) const;
   unsigned input_column() const { return column_at(src.pos); }
   // The input line being read: one more than the line ends read so far.
-  long input_line();
+  long input_line() const { return src.lines; }
   // The input line where the run stands: the line whose text or line end was read last.
-  long stop_line() { return line_at(src.pos); }
-  // The same when the run stood before p, at or after the counted line ends; counts up to p.
-  long line_at(const unsigned char* p);
-  void count_brace_lines();  // the lines of the open braces read in this block
-  // The lines where the construct being read and the first open parenthesis began, counted
-  // when the block ends or the run does, before the anchor moves.
-  void count_opening_lines();
+  long stop_line() const { return src.pos[-1] == '\n' && src.lines > 1 ? src.lines - 1 : src.lines; }
 
   // Line buffer and writer.
   // n is at most a line buffer's or an indentation's width, far below the cap.
@@ -276,8 +278,8 @@ struct Formatter {
     first_word_end = static_cast<std::int16_t>(w.settled_at);
     return w.bit;
   }
-  // 1 when the pending text's first word is a word of the list, else 0.
-  BRAXO_INLINE std::int16_t match_keyword(KeywordList list) { return in_list(first_word(), list); }
+  // Whether the pending text's first word is a word of the list.
+  BRAXO_INLINE bool match_keyword(KeywordList list) { return in_list(first_word(), list); }
 
   // Nesting.
   void save_if_state();
@@ -303,10 +305,10 @@ struct Formatter {
   void semicolon_rule();
   void question_rule();
   void caret_rule();
-  void default_rule();
+  void default_rule(std::int16_t c);
 
   // Literals, comments and line ends.
-  void read_string();
+  void read_string(std::int16_t quote);
   std::int16_t copy_for_header();
   void copy_quoted_in_header(std::int16_t quote);
   std::int16_t line_end_lookahead();

@@ -66,7 +66,7 @@ struct FirstWord {
 FirstWord first_word_of(const unsigned char* text, int len);
 inline unsigned first_word_bit(const unsigned char* text, int len) { return first_word_of(text, len).bit; }
 
-// 1 when the word with these keyword bits is a word of the list, else 0.
-constexpr std::int16_t in_list(unsigned word, KeywordList list) { return (word & list.bits) != 0 ? 1 : 0; }
+// Whether the word with these keyword bits is a word of the list.
+constexpr bool in_list(unsigned word, KeywordList list) { return (word & list.bits) != 0; }
 
 }  // namespace braxo

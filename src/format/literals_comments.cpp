@@ -69,12 +69,11 @@ void Formatter::slash_rule() {
 // A quoted literal is copied as it stands, line ends included; only its own quote ends it.
 // A caret escapes the character after it ("^\"" is a quote inside the string, "^^" a caret),
 // which is copied and never ends the literal.
-void Formatter::read_string() {
-  const std::int16_t quote = cur_char;
+void Formatter::read_string(std::int16_t quote) {
   append_char(quote);
   keep_tabs = true;
   reading_inside = "the string that begins here is not closed";
-  reading_at = src.pos;
+  reading_since = src.lines;
   bool spans_lines = false;
   const ByteSet& plain = quote == '"' ? kDoubleQuotedBytes : kSingleQuotedBytes;
   for (;;) {

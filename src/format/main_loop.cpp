@@ -9,11 +9,9 @@ namespace braxo {
 
 void Formatter::run() {
   for (;;) {
-    in_statement = false;
     if (bulk_paths && pushback_char == -1 && tab_fill == 0) scan();
     const std::int16_t c = next_char();
     if (c == -1) {
-      cur_char = c;
       finish_run();
       return;
     }
@@ -24,10 +22,8 @@ void Formatter::run() {
 }
 
 void Formatter::accept_and_dispatch(std::int16_t c) {
-  cur_char = c;
-  in_statement = true;
   prev_dispatched = c;
-  if (do_written) space_after_do();
+  if (do_written) space_after_do(c);
   dispatch(c);
 }
 
@@ -55,7 +51,7 @@ void Formatter::scan() {
       if (static_cast<std::size_t>(q - p) > room) q = p + room;
       copy_run(line_buf.data() + line_len, p, q);
       last_plain = q[-1];
-      cur_char = prev_dispatched = q[-1];
+      prev_dispatched = q[-1];
       line_len = static_cast<std::int16_t>(line_len + (q - p));
       p = q;
       continue;
@@ -70,14 +66,14 @@ void Formatter::scan() {
     // the space (a tab's spaces after it would be dropped).
     if (is_blank(c) && !do_written && line_len < kLineCapacity && (line_len == 0 || first_word() == 0)) {
       if (at_line_start == 0 || line_len > 0) append_char(' ');
-      cur_char = prev_dispatched = ' ';
+      prev_dispatched = ' ';
       ++p;
       continue;
     }
     if (c == '\t') break;
+    if (c == '\n') ++src.lines;
     src.pos = p + 1;
     accept_and_dispatch(c);
-    in_statement = false;
     if (pushback_char != -1 || tab_fill != 0) return;
     p = src.pos;
   }
@@ -95,8 +91,8 @@ void Formatter::dispatch(std::int16_t c) {
   switch (c) {
     case '\n': newline_rule();     break;
     case '!':  bang_rule();        break;
-    case '"':  read_string();      break;
-    case '\'': read_string();      break;
+    case '"':  read_string(c);     break;
+    case '\'': read_string(c);     break;
     case '(':  open_paren_rule();  break;
     case ')':  close_paren_rule(); break;
     case ',':  comma_rule();       break;
@@ -108,15 +104,13 @@ void Formatter::dispatch(std::int16_t c) {
     case '^':  caret_rule();       break;
     case '{':  open_brace();       break;
     case '}':  close_brace();      break;
-    default:   default_rule();     break;
+    default:   default_rule(c);    break;
   }
   // clang-format on
 }
 
 void Formatter::finish_run() {
   if (indent_level != 0 || paren_depth != 0 || brace_depth != 0) {
-    count_opening_lines();
-    count_brace_lines();
     if (diag) std::fwrite(msg::kUnbalanced.data(), 1, msg::kUnbalanced.size(), diag);
     // The input has ended: the premature end follows.
     fatal(kExitFatal, std::string(msg::kPrematureEnd), unbalanced_phrase());
@@ -130,7 +124,7 @@ void Formatter::finish_run() {
 std::string Formatter::unbalanced_phrase() const {
   if (brace_depth > 0) {
     return "unbalanced braces or parentheses at the end (the last open brace is on line " +
-           std::to_string(brace_line[static_cast<std::size_t>(brace_depth - 1)]) + ")";
+           std::to_string(braces[static_cast<std::size_t>(brace_depth - 1)].brace_line) + ")";
   }
   if (paren_depth > 0) {
     const auto last = static_cast<std::size_t>(std::min<int>(paren_depth, kParenRows) - 1);

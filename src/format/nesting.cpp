@@ -15,8 +15,8 @@ void Formatter::limit_reached(std::string_view what, std::string_view phrase) {
 
 // The '(' rule checks for room before it writes the "if" line, so a full stack writes nothing more.
 void Formatter::save_if_state() {
-  if_saved_indent[at(brace_depth)][at(if_count)] = indent_level;
-  if_saved_pending[at(brace_depth)][at(if_count)] = ctl_pending[at(ctl_level)];
+  braces[at(brace_depth)].if_saved_indent[at(if_count)] = indent_level;
+  braces[at(brace_depth)].if_saved_pending[at(if_count)] = ctl[at(ctl_level)].ctl_pending;
   ++if_count;
   if_fresh = 1;
 }
@@ -24,24 +24,24 @@ void Formatter::save_if_state() {
 // An "else" with all ten slots held reads a slot that was never written: level 0, no bodies.
 void Formatter::restore_if_state() {
   if (if_count < kMaxHeldIfs) {
-    indent_level = if_saved_indent[at(brace_depth)][at(if_count)];
-    ctl_pending[at(ctl_level)] = if_saved_pending[at(brace_depth)][at(if_count)];
+    indent_level = braces[at(brace_depth)].if_saved_indent[at(if_count)];
+    ctl[at(ctl_level)].ctl_pending = braces[at(brace_depth)].if_saved_pending[at(if_count)];
   } else {
     indent_level = 0;
-    ctl_pending[at(ctl_level)] = 0;
+    ctl[at(ctl_level)].ctl_pending = 0;
   }
   if_fresh = 1;
 }
 
 void Formatter::indent_body() {
-  if (ctl_pending[at(ctl_level)] >= kMaxBodies)
+  if (ctl[at(ctl_level)].ctl_pending >= kMaxBodies)
     limit_reached("More than 40 brace-less bodies open at once", "40 brace-less bodies already open");
-  ++ctl_pending[at(ctl_level)];
+  ++ctl[at(ctl_level)].ctl_pending;
   ++indent_level;
 }
 
 void Formatter::end_bodies() {
-  std::int16_t& pending = ctl_pending[at(ctl_level)];
+  std::int16_t& pending = ctl[at(ctl_level)].ctl_pending;
   if (pending <= 0) return;
   indent_level = static_cast<std::int16_t>(indent_level - pending);
   pending = 0;
@@ -60,9 +60,9 @@ void Formatter::end_if_statement() {
 // Works out, before anything is written, whether this '{' would pass a limit.
 void Formatter::check_open_brace_limits() {
   if (brace_depth >= kMaxBraces) limit_reached("More than 10 open braces", "10 braces already open");
-  const bool is_else = match_keyword(else_words) == 1;
-  int pending = ctl_pending[at(ctl_level)];
-  if (is_else) pending = if_count < kMaxHeldIfs ? if_saved_pending[at(brace_depth)][at(if_count)] : 0;
+  const bool is_else = match_keyword(else_words);
+  int pending = ctl[at(ctl_level)].ctl_pending;
+  if (is_else) pending = if_count < kMaxHeldIfs ? braces[at(brace_depth)].if_saved_pending[at(if_count)] : 0;
   // Writing a pending "else" first starts the line, so the brace would then take back no level.
   const bool starts_line = (is_else && settings.brace_style != 0) ? false : at_line_start != 0;
   if (starts_line && pending != 0) --pending;
@@ -72,22 +72,22 @@ void Formatter::check_open_brace_limits() {
 
 void Formatter::open_brace() {
   check_open_brace_limits();
-  if (match_keyword(else_words) == 1) {
+  if (match_keyword(else_words)) {
     restore_if_state();
     if (settings.brace_style != 0) emit_pending();
   }
-  saved_if_count[at(brace_depth)] = if_count;
-  saved_if_fresh[at(brace_depth)] = if_fresh;
+  braces[at(brace_depth)].saved_if_count = if_count;
+  braces[at(brace_depth)].saved_if_fresh = if_fresh;
   if_fresh = 0;
   if_count = 0;
-  brace_at[at(brace_depth)] = src.pos;
+  braces[at(brace_depth)].brace_line = src.lines;
   ++brace_depth;
   // A brace that begins its line after a header that ended its line stands at the header's level.
-  if (at_line_start == 1 && ctl_pending[at(ctl_level)] != 0) {
-    --ctl_pending[at(ctl_level)];
+  if (at_line_start == 1 && ctl[at(ctl_level)].ctl_pending != 0) {
+    --ctl[at(ctl_level)].ctl_pending;
     --indent_level;
   }
-  if (settings.brace_style != 0 && match_keyword(do_switch_words) == 1) {
+  if (settings.brace_style != 0 && match_keyword(do_switch_words)) {
     at_line_start = 1;
     emit_pending();
   }
@@ -97,9 +97,9 @@ void Formatter::open_brace() {
   finish_line();
   ++indent_level;
   // Body levels of enclosing brace-less headers are frozen until the matching '}'.
-  if (ctl_pending[at(ctl_level)] > 0) {
+  if (ctl[at(ctl_level)].ctl_pending > 0) {
     ++ctl_level;
-    ctl_brace_depth[at(ctl_level)] = brace_depth;
+    ctl[at(ctl_level)].ctl_brace_depth = brace_depth;
   }
 }
 
@@ -107,8 +107,8 @@ void Formatter::close_brace() {
   if (brace_depth <= 0)
     limit_reached("A closing brace without an open brace", "a closing brace without an open brace");
   --brace_depth;
-  if_count = static_cast<std::int16_t>(std::max(saved_if_count[at(brace_depth)] - 1, 0));
-  if_fresh = saved_if_fresh[at(brace_depth)];
+  if_count = static_cast<std::int16_t>(std::max(braces[at(brace_depth)].saved_if_count - 1, 0));
+  if_fresh = braces[at(brace_depth)].saved_if_fresh;
   end_bodies();
   emit_pending();
   --indent_level;
@@ -119,7 +119,7 @@ void Formatter::close_brace() {
     pushback_char = -1;
   }
   finish_line();
-  if (ctl_level > 0 && ctl_brace_depth[at(ctl_level)] > brace_depth) {
+  if (ctl_level > 0 && ctl[at(ctl_level)].ctl_brace_depth > brace_depth) {
     --ctl_level;
     end_bodies();
   }

@@ -39,7 +39,6 @@ TEST(Assignment, AlignsADeclarationsEqualsSign) {
     for (char ch : c.text) b.f.append_char(ch);
     b.f.out_column = static_cast<std::int16_t>(c.written);
     b.f.decl_statement = true;
-    b.f.cur_char = '=';
     b.f.space_operator();
     EXPECT_EQ(pending(b.f), c.expected);
     EXPECT_EQ(b.f.pushback_char, 'y') << "the blanks after the sign are dropped";

@@ -108,17 +108,19 @@ TEST(CharSource, ColumnCountsTabsThatTheMainLoopSkipped) {
   }
 }
 
-TEST(CharSource, EndOfInputInsideARuleIsPremature) {
+TEST(CharSource, EndOfInputInsideAConstructAcrossLinesIsPremature) {
   Bench b("a");
-  b.f.in_statement = true;
+  b.f.reading_inside = "the string that begins here is not closed";
+  b.f.reading_since = 1;
   EXPECT_EQ(b.f.next_char(), 'a');
   EXPECT_EQ(b.f.next_char(), '\n') << "the last line is closed first";
   try {
     b.f.next_char();
-    FAIL() << "the end of input while a rule runs must be fatal";
+    FAIL() << "the end of input inside a string must be fatal";
   } catch (const Fatal& f) {
     EXPECT_EQ(f.status, 4);
     EXPECT_EQ(f.message, "\n\a\aInput file ends prematurely. Cannot continue!!\n");
+    EXPECT_EQ(f.phrase, "the string that begins here is not closed");
   }
 }
 

@@ -5,7 +5,7 @@
 namespace braxo {
 namespace {
 
-int match(std::string_view text, KeywordList list) {
+bool match(std::string_view text, KeywordList list) {
   return in_list(
       first_word_bit(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size())),
       list);
