@@ -18,7 +18,7 @@ void format_all(benchmark::State& state, const std::string& input) {
   out.reserve(input.size() * 2);
   for (auto _ : state) {
     out.clear();
-    braxo::Formatter f(braxo::parsed_defaults());
+    braxo::Formatter f(braxo::Settings{});
     f.diag = nullptr;
     f.in.attach_memory(input.data(), input.size());
     f.out.attach_string(&out);

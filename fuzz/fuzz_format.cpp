@@ -76,12 +76,12 @@ std::string trimmed(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
-  braxo::Settings s = braxo::parsed_defaults();
+  braxo::Settings s;
   s.action_same_line = static_cast<std::int16_t>(data[0] & 1);
   s.brace_style = static_cast<std::int16_t>((data[0] >> 1) & 1);
   s.header_trailer = static_cast<std::int16_t>((data[0] >> 2) & 1);
   s.indent_size = static_cast<std::int16_t>(1 + data[1] % 8);
-  s.comment_column = static_cast<std::int16_t>(data[2] % 73 - 1);
+  s.comment_column = static_cast<std::int16_t>(data[2] % 73);
   const std::string input(reinterpret_cast<const char*>(data) + 3, size - 3);
   const bool header = s.header_trailer != 0;
 

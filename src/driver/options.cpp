@@ -71,7 +71,6 @@ std::int16_t parse_options(int argc, char** argv, Settings& s, std::FILE* err) {
     std::fwrite(msg::kInvalidSwitch.data(), 1, msg::kInvalidSwitch.size(), err);
     print_help(err);
   }
-  --s.comment_column;
   return static_cast<std::int16_t>(count);
 }
 

@@ -71,7 +71,7 @@ void Formatter::align_assignment() {
 }
 
 void Formatter::pad_for_assignment(int n) {
-  if (out_column - 1 >= settings.comment_column) return;
+  if (out_column >= settings.comment_column) return;
   const int pad = (((n - line_len - out_column) % n) + n) % n;
   if (pad == n - 1) {
     // The space that align_assignment added would overshoot the boundary; it stays only where

@@ -111,7 +111,7 @@ struct CtlLevel {
 struct Formatter {
   explicit Formatter(const Settings& s) : settings(s), line_has_lf(s.spaces) {}
 
-  Settings settings;         // as parsed; comment_column already minus one
+  Settings settings;         // as the command line gave them
   std::FILE* diag = stderr;  // where the unbalanced-nesting message goes; null: nowhere
   bool bulk_paths = true;    // false: every byte goes through next_char (tests compare the two)
   DosReader in;              // the script

@@ -112,7 +112,7 @@ void Formatter::flush_and_end_line() {
 // written as spaces, to the column the tabs would reach on the line as it stands (a tab inside a
 // literal before it makes that another column than the one counted here).
 void Formatter::pad_to_comment_column() {
-  const int target = settings.comment_column;
+  const int target = settings.comment_column - 1;  // the column counted from 0
   int col = out_column;
   if (col - 1 >= target) return;
   int w = ((8 - col) % 8 + 8) % 8;

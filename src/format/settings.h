@@ -7,7 +7,7 @@ namespace braxo {
 
 struct Settings {
   std::int16_t action_same_line = 1;   // 1: an action statement may stay on its header's line; 0: moved
-  std::int16_t comment_column = 41;    // column of trailing comments; stored minus one after parsing
+  std::int16_t comment_column = 41;    // column of trailing comments, as given: 1 to 72, 0 none
   std::int16_t header_trailer = 0;     // not 0: header line first, trailer line last
   std::int16_t indent_size = 4;        // columns per nesting level, 1 to 8
   std::int16_t brace_style = 1;        // 1: "do", "switch" and "else" stand apart from their brace
@@ -16,12 +16,5 @@ struct Settings {
   // the comment column, is written as spaces to the same column.
   bool spaces = false;
 };
-
-// Settings as they stand once the command line has been read: the comment column minus one.
-inline Settings parsed_defaults() {
-  Settings s;
-  s.comment_column = 40;
-  return s;
-}
 
 }  // namespace braxo

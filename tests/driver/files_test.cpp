@@ -167,7 +167,7 @@ TEST(Files, AFileIsReplacedOnlyByTheSameScript) {
       TempDir dir;
       write_file(dir.file("A.SLT"), "main()\n{\na b;\n}\n");
       write_file(dir.file("OUT.SLT"), "old");
-      Settings s = parsed_defaults();
+      Settings s = Settings{};
       s.confirm_overwrite = 0;
       Files files;
       DosReader in;

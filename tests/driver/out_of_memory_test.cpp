@@ -62,7 +62,7 @@ TEST(Files, NoMemoryForTheNamesEndsWithStatusFour) {
   std::size_t message_size = 1;
   fail_allocations = true;
   try {
-    files.open_files(names, parsed_defaults(), in, out);
+    files.open_files(names, Settings{}, in, out);
   } catch (const Fatal& f) {
     status = f.status;
     message_size = f.message.size();

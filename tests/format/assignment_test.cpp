@@ -17,23 +17,23 @@ TEST(Assignment, AlignsADeclarationsEqualsSign) {
     int written, comment_column;
     std::string expected;
   } cases[] = {
-      {"short text to column 16", "int x", 0, 40, "int x" + std::string(11, ' ') + "= "},
-      {"15 characters", "abcdefghijklmno", 0, 40, "abcdefghijklmno = "},
-      {"16 characters", "abcdefghijklmnop", 0, 40, "abcdefghijklmnop= "},
-      {"17 characters to column 24", "abcdefghijklmnopq", 0, 40,
+      {"short text to column 16", "int x", 0, 41, "int x" + std::string(11, ' ') + "= "},
+      {"15 characters", "abcdefghijklmno", 0, 41, "abcdefghijklmno = "},
+      {"16 characters", "abcdefghijklmnop", 0, 41, "abcdefghijklmnop= "},
+      {"17 characters to column 24", "abcdefghijklmnopq", 0, 41,
        "abcdefghijklmnopq" + std::string(7, ' ') + "= "},
-      {"27 characters to column 32", std::string_view("abcdefghijklmnopqrstuvwxyz0"), 0, 40,
+      {"27 characters to column 32", std::string_view("abcdefghijklmnopqrstuvwxyz0"), 0, 41,
        "abcdefghijklmnopqrstuvwxyz0" + std::string(5, ' ') + "= "},
-      {"nothing pending", "", 0, 40, std::string(16, ' ') + "= "},
-      {"text already written", " bb ", 20, 40, " bb = "},
-      {"past the comment column", "x", 41, 40, "x = "},
-      {"16 characters ending in <", "abcdefghijklmno<", 0, 40, "abcdefghijklmno< = "},
-      {"comment column off, short", "int x", 0, -1, "int x  = "},
-      {"comment column off, long", "abcdefghijklmnopq", 0, -1, "abcdefghijklmnopq = "},
+      {"nothing pending", "", 0, 41, std::string(16, ' ') + "= "},
+      {"text already written", " bb ", 20, 41, " bb = "},
+      {"past the comment column", "x", 41, 41, "x = "},
+      {"16 characters ending in <", "abcdefghijklmno<", 0, 41, "abcdefghijklmno< = "},
+      {"comment column off, short", "int x", 0, 0, "int x  = "},
+      {"comment column off, long", "abcdefghijklmnopq", 0, 0, "abcdefghijklmnopq = "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Settings s = parsed_defaults();
+    Settings s = Settings{};
     s.comment_column = static_cast<std::int16_t>(c.comment_column);
     Bench b(" \t  y", s);
     for (char ch : c.text) b.f.append_char(ch);

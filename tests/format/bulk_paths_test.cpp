@@ -124,9 +124,9 @@ std::vector<std::string> token_soups() {
 
 TEST(BulkPaths, GiveWhatOneByteAtATimeGivesInAnyWindows) {
   const Settings sets[] = {
-      test::parsed({}),
-      test::parsed({.action_same_line = 0, .comment_column = 33, .indent_size = 2, .brace_style = 0}),
-      test::parsed({.comment_column = 0, .header_trailer = 1, .indent_size = 8}),
+      Settings{},
+      Settings{.action_same_line = 0, .comment_column = 33, .indent_size = 2, .brace_style = 0},
+      Settings{.comment_column = 0, .header_trailer = 1, .indent_size = 8},
   };
   const std::size_t windows[] = {1, 2, 3, 7, SIZE_MAX};
   int compared = 0;

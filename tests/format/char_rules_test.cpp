@@ -5,7 +5,7 @@
 namespace braxo {
 namespace {
 
-const Settings kB0 = test::parsed({.action_same_line = 0});
+const Settings kB0 = Settings{.action_same_line = 0};
 
 TEST(CharacterRules, BlanksLabelsAndContinuations) {
   test::expect_formats_in_block({

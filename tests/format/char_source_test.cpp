@@ -71,7 +71,7 @@ TEST(CharSource, LooksBackAcrossBlocks) {
   for (const Case& c : cases) {
     for (const std::size_t window : {SIZE_MAX, std::size_t{1}}) {
       SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
-      Formatter f(parsed_defaults());
+      Formatter f(Settings{});
       f.in.attach_memory(c.input.data(), c.input.size(), window);
       for (int i = 0; i < c.reads; ++i) f.next_char();
       ASSERT_EQ(f.src.pos[-1], '\n') << "a line end read last";
@@ -89,7 +89,7 @@ TEST(CharSource, ColumnCountsTabsThatTheMainLoopSkipped) {
   const std::string_view input = "a \t\t b\tc";
   for (const std::size_t window : {SIZE_MAX, std::size_t{1}, std::size_t{3}}) {
     SCOPED_TRACE(window);
-    Formatter f(parsed_defaults());
+    Formatter f(Settings{});
     f.in.attach_memory(input.data(), input.size(), window);
     f.next_char();
     f.next_char();
@@ -149,7 +149,7 @@ TEST(CharSource, AReadThatFailsLaterNamesTheLineOnce) {
   const int fd = ::open("/proc/self/mem", O_RDONLY);
   if (fd < 0) GTEST_SKIP() << "no /proc/self/mem here";
   ASSERT_EQ(::lseek(fd, reinterpret_cast<off_t>(bytes), SEEK_SET), reinterpret_cast<off_t>(bytes));
-  Formatter f(parsed_defaults());
+  Formatter f(Settings{});
   std::string sink;
   f.in.attach_file(fd, "the script");
   f.out.attach_string(&sink);

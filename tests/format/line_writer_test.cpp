@@ -9,10 +9,10 @@ namespace {
 
 using test::Bench;
 
-Settings with(int indent_size, int comment_column_stored) {
-  Settings s = parsed_defaults();
+Settings with(int indent_size, int comment_column) {
+  Settings s = Settings{};
   s.indent_size = static_cast<std::int16_t>(indent_size);
-  s.comment_column = static_cast<std::int16_t>(comment_column_stored);
+  s.comment_column = static_cast<std::int16_t>(comment_column);
   return s;
 }
 
@@ -31,7 +31,7 @@ TEST(LineWriter, IndentsWithTabsThenSpaces) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "size " << c.size << " level " << c.level);
-    Bench b("", with(c.size, 40));
+    Bench b("", with(c.size, 41));
     b.f.indent_level = static_cast<std::int16_t>(c.level);
     b.f.append_char('x');
     b.f.emit_pending();
@@ -85,16 +85,17 @@ TEST(LineWriter, EndLineLeavesPendingTextForTheNextLine) {
 
 TEST(LineWriter, PadsToTheCommentColumn) {
   struct Case {
-    int column_stored, from;
+    int column, from;
     std::string_view pad;
   } cases[] = {
-      {40, 10, "\t\t\t\t"}, {40, 0, "\t\t\t\t\t"}, {40, 37, "\t"},        {40, 39, "\t"},  {40, 40, ""},
-      {40, 41, ""},         {40, 45, ""},          {29, 10, "\t\t     "}, {29, 26, "   "}, {4, 0, "    "},
-      {38, 33, "     "},    {-1, 0, ""},           {-1, 10, ""},
+      {41, 10, "\t\t\t\t"}, {41, 0, "\t\t\t\t\t"}, {41, 37, "\t"},    {41, 39, "\t"},
+      {41, 40, ""},         {41, 41, ""},          {41, 45, ""},      {30, 10, "\t\t     "},
+      {30, 26, "   "},      {5, 0, "    "},        {39, 33, "     "}, {0, 0, ""},
+      {0, 10, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "comment column " << c.column_stored << " from " << c.from);
-    Bench b("", with(4, c.column_stored));
+    SCOPED_TRACE(testing::Message() << "comment column " << c.column << " from " << c.from);
+    Bench b("", with(4, c.column));
     b.f.out_column = static_cast<std::int16_t>(c.from);
     b.f.pad_to_comment_column();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.f.line_buf.data()),
@@ -165,8 +166,8 @@ TEST(LineWriter, SpacesOnlyReachTheColumnsTabsReach) {
     }
   }
   for (const std::string& input : inputs) {
-    for (const auto& [indent, column] : {std::pair{4, 40}, std::pair{3, 32}, std::pair{8, -1}}) {
-      SCOPED_TRACE("-I" + std::to_string(indent) + " -C" + std::to_string(column + 1) + "\n" +
+    for (const auto& [indent, column] : {std::pair{4, 41}, std::pair{3, 33}, std::pair{8, 0}}) {
+      SCOPED_TRACE("-I" + std::to_string(indent) + " -C" + std::to_string(column) + "\n" +
                    input.substr(0, 60));
       Settings s = with(indent, column);
       const test::Formatted tabs = test::format_text(input, s);

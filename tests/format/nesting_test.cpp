@@ -7,7 +7,7 @@ namespace {
 
 using test::dos;
 
-const Settings kP0 = test::parsed({.brace_style = 0});
+const Settings kP0 = Settings{.brace_style = 0};
 
 TEST(Nesting, BracesAndBracelessBodies) {
   test::expect_formats_in_block({

@@ -108,7 +108,7 @@ TEST(FrameRemover, TakesOffBraxosOwnHeaderAndTrailer) {
 }
 
 // The settled form of `input` under `s`, or the failure's status and phrase.
-test::Formatted settled(std::string_view input, const Settings& s = parsed_defaults()) {
+test::Formatted settled(std::string_view input, const Settings& s = Settings{}) {
   test::Bench b(input, s);
   DosWriter dest;
   test::Formatted r;
@@ -128,14 +128,14 @@ TEST(Settle, LayoutsThatMoveOnASecondPassAreWrittenWhereTheySettle) {
   struct Case {
     const char* name;
     std::string in, out;
-    Settings s = parsed_defaults();
+    Settings s = Settings{};
   } cases[] = {
       {"} else { on one line", "f()\n{\nif (a) {\nx;\n} else {\ny;\n}\n}\n",
        "f()\n{\n    if (a)\n    {\n\tx;\n    }\n    else\n    {\n\ty;\n    }\n}\n"},
       {"do { with -P0", "f()\n{\ndo {\nx;\n} while (a);\n}\n",
-       "f()\n{\n    do\n        {\n\tx;\n    }\n    while (a);\n}\n", test::parsed({.brace_style = 0})},
+       "f()\n{\n    do\n        {\n\tx;\n    }\n    while (a);\n}\n", Settings{.brace_style = 0}},
       {"an action statement moved by -B0", "f()\n{\nif (a) x;\n}\n", "f()\n{\n    if (a)\n\tx;\n}\n",
-       test::parsed({.action_same_line = 0})},
+       Settings{.action_same_line = 0}},
       {"a C-style initialiser list", "int a[3] = {1,2,3};\n", "int a[3]        = {\n    1,2,3};\n"},
   };
   for (const Case& c : cases) {
@@ -148,7 +148,7 @@ TEST(Settle, LayoutsThatMoveOnASecondPassAreWrittenWhereTheySettle) {
 }
 
 TEST(Settle, HeaderAndTrailerStandOnceAroundTheSettledText) {
-  test::Bench b("x;  // c\n", test::parsed({.header_trailer = 1}));
+  test::Bench b("x;  // c\n", Settings{.header_trailer = 1});
   DosWriter dest;
   std::string out;
   dest.attach_string(&out);
@@ -159,7 +159,7 @@ TEST(Settle, HeaderAndTrailerStandOnceAroundTheSettledText) {
 }
 
 TEST(Settle, WithHeaderAndTrailerItsOwnAreReplacedNotDoubled) {
-  const Settings s = test::parsed({.header_trailer = 1});
+  const Settings s = Settings{.header_trailer = 1};
   const auto with_header = [&](std::string_view input) {
     test::Bench b(input, s);
     DosWriter dest;
@@ -197,12 +197,12 @@ TEST(Settle, RealisticScriptsSettleToThemselves) {
   namespace fs = std::filesystem;
   const fs::path root = fs::path(BRAXO_GOLDEN_DIR).parent_path();
   const Settings sets[] = {
-      parsed_defaults(),
-      test::parsed({.action_same_line = 0}),
-      test::parsed({.brace_style = 0}),
-      test::parsed({.comment_column = 33, .indent_size = 2}),
-      test::parsed({.comment_column = 0, .indent_size = 8}),
-      test::parsed({.action_same_line = 0, .indent_size = 3, .brace_style = 0}),
+      Settings{},
+      Settings{.action_same_line = 0},
+      Settings{.brace_style = 0},
+      Settings{.comment_column = 33, .indent_size = 2},
+      Settings{.comment_column = 0, .indent_size = 8},
+      Settings{.action_same_line = 0, .indent_size = 3, .brace_style = 0},
   };
   int checked = 0;
   for (const fs::path& dir : {root / "scripts", root.parent_path() / "examples"}) {

@@ -86,15 +86,15 @@ TEST(Oracle, RealisticScriptsKeepTheirTokensUnderEverySetting) {
     const char* name;
     int b, c, i, p;
   } variants[] = {
-      {"defaults", 1, 40, 4, 1}, {"-B0", 0, 40, 4, 1},     {"-P0", 1, 40, 4, 0},
-      {"-I2C33", 1, 32, 2, 1},   {"-C0 -I8", 1, -1, 8, 1}, {"-B0 -P0 -I3", 0, 40, 3, 0},
+      {"defaults", 1, 41, 4, 1}, {"-B0", 0, 41, 4, 1},    {"-P0", 1, 41, 4, 0},
+      {"-I2C33", 1, 33, 2, 1},   {"-C0 -I8", 1, 0, 8, 1}, {"-B0 -P0 -I3", 0, 41, 3, 0},
   };
   int checked = 0;
   for (const auto& e : fs::directory_iterator(fs::path(BRAXO_GOLDEN_DIR).parent_path() / "scripts")) {
     const std::string input = test::read_file(e.path().string());
     for (const Variant& v : variants) {
       SCOPED_TRACE(e.path().filename().string() + " " + v.name);
-      Settings s = parsed_defaults();
+      Settings s = Settings{};
       s.action_same_line = static_cast<std::int16_t>(v.b);
       s.comment_column = static_cast<std::int16_t>(v.c);
       s.indent_size = static_cast<std::int16_t>(v.i);

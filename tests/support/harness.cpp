@@ -35,11 +35,6 @@ Formatted format_text(std::string_view input, const Settings& s) {
   return r;
 }
 
-Settings parsed(Settings s) {
-  --s.comment_column;
-  return s;
-}
-
 void expect_formats(const FormatCase& c) {
   SCOPED_TRACE(c.name);
   const Formatted r = format_text(c.input, c.settings);

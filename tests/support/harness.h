@@ -20,12 +20,8 @@ struct Formatted {
   std::string message;  // the Fatal's message
 };
 
-// Formats `input` in memory with `s` (comment_column already minus one, as after parsing).
-Formatted format_text(std::string_view input, const Settings& s = parsed_defaults());
-
-// Settings as the command line gives them, stored as after parsing: parsed({.comment_column =
-// 33, .brace_style = 0}) is -C33 -P0.
-Settings parsed(Settings s);
+// Formats `input` in memory with `s`.
+Formatted format_text(std::string_view input, const Settings& s = Settings{});
 
 // One row of a formatting table: the input, and the output expected with LF line ends (each LF
 // becomes CR-LF); or, with a status other than 0, the run's status and message.
@@ -33,7 +29,7 @@ struct FormatCase {
   std::string name = {};
   std::string input = {};
   std::string expected = {};
-  Settings settings = parsed_defaults();
+  Settings settings = Settings{};
   int status = 0;
   std::string message = {};  // compared when the status is not 0
 };
@@ -48,7 +44,7 @@ inline constexpr std::string_view kPrematureEnd = "\n\a\aInput file ends prematu
 
 // A formatter reading `input` and writing to `*sink`, for tests of single operations.
 struct Bench {
-  explicit Bench(std::string_view input, const Settings& s = parsed_defaults());
+  explicit Bench(std::string_view input, const Settings& s = Settings{});
   std::string text;  // keeps the input alive
   std::string sink;
   Formatter f;
