@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "driver/options.h"
 #include "io/os.h"
 
 namespace braxo {
@@ -13,7 +14,7 @@ constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// A name the classic scan never sees is made a DOS name here: upper-cased, as the scan would.
+// A DOS name: upper-cased, as DOS has it.
 FileName dos_name(const char* arg) {
   FileName n{arg, arg, false};
   for (char& c : n.text) c = upper(c);
@@ -25,9 +26,9 @@ FileName dos_name(const char* arg) {
 bool is_option_string(const char* arg) {
   if (arg[0] != '-' && arg[0] != '/') return false;
   for (const char* p = arg + 1; *p;) {
-    const char letter = upper(*p++);
+    const char letter = *p++;
     if (letter == '-') continue;
-    if (std::strchr("BCHIPR", letter) == nullptr) return false;
+    if (find_option_letter(letter) == nullptr) return false;
     while (is_digit(*p)) ++p;
   }
   return true;
@@ -39,14 +40,13 @@ bool is_modern_mode(std::string_view word) {
   return word == "--check" || word == "--in-place" || word == "--diff" || word == "--settle";
 }
 
-// A name that the classic scan never sees: a host path as typed, or a DOS name.
+// A name: a host path as typed, or a DOS name.
 FileName name_as_typed(char* arg) { return arg[0] == '/' ? FileName{arg, arg, true} : dos_name(arg); }
 
 }  // namespace
 
 CommandLine read_command_line(int argc, char** argv) {
   CommandLine cl;
-  cl.classic.push_back(argv[0]);
   bool modern = false;
   for (int a = 1; a < argc && std::string_view(argv[a]) != "--"; ++a) modern |= is_modern_mode(argv[a]);
   bool names_only = false;
@@ -54,7 +54,7 @@ CommandLine read_command_line(int argc, char** argv) {
     char* arg = argv[a];
     const std::string_view word(arg);
     if (names_only) {
-      cl.names.push_back({-1, name_as_typed(arg)});
+      cl.names.push_back(name_as_typed(arg));
       continue;
     }
     if (word == "--") {
@@ -80,32 +80,21 @@ CommandLine read_command_line(int argc, char** argv) {
       cl.settle = true;
     } else if (modern) {
       if (word.starts_with("--") || is_option_string(arg)) {
-        cl.classic.push_back(arg);
+        cl.options.push_back(arg);
       } else {
-        cl.names.push_back({-1, name_as_typed(arg)});
+        cl.names.push_back(name_as_typed(arg));
       }
     } else if (os::kSlashPathsAreHostPaths && arg[0] == '/' && std::strchr(arg + 1, '/') != nullptr &&
                !is_option_string(arg)) {
       // A host path such as /home/me/login.slt: kept as typed.
-      cl.names.push_back({-1, FileName{arg, arg, true}});
+      cl.names.push_back(FileName{arg, arg, true});
+    } else if (arg[0] == '-' || arg[0] == '/') {
+      cl.options.push_back(arg);
     } else {
-      if (arg[0] != '-' && arg[0] != '/') {
-        cl.names.push_back({static_cast<int>(cl.classic.size()), FileName{{}, arg, false}});
-      }
-      cl.classic.push_back(arg);
+      cl.names.push_back(dos_name(arg));
     }
   }
   return cl;
-}
-
-std::vector<FileName> file_names(const CommandLine& cl) {
-  std::vector<FileName> names;
-  for (const CommandLine::Slot& s : cl.names) {
-    FileName n = s.name;
-    if (s.classic_index >= 0) n.text = cl.classic[static_cast<std::size_t>(s.classic_index)];
-    names.push_back(std::move(n));
-  }
-  return names;
 }
 
 }  // namespace braxo

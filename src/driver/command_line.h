@@ -24,15 +24,10 @@ struct CommandLine {
   bool settle = false;     // --settle, or a mode that works on the settled form
   bool spaces = false;     // --spaces: no tab of braxo's own in the output
   std::string stdin_name;  // --stdin-name NAME: standard input's name in messages and the header
-  // argv[0] and the arguments the classic scan reads: option strings and classic names.
-  std::vector<char*> classic;
-  // Where each file name stands: an index into `classic` (upper-cased by the scan), or -1 for
-  // a name the scan never sees (after "--", in a modern mode, or a host path).
-  struct Slot {
-    int classic_index = -1;
-    FileName name;
-  };
-  std::vector<Slot> names;
+  // The classic option strings, in order, for parse_options.
+  std::vector<const char*> options;
+  // The file names, in order: a DOS name upper-cased, a host path as typed.
+  std::vector<FileName> names;
 };
 
 // Sorts the arguments. A long option is recognised here; any other "--word" is left to the
@@ -42,9 +37,6 @@ struct CommandLine {
 // option or a classic option string is an option wherever it stands, and every other one names
 // a file; without them, options and names are sorted as the classic command line has them.
 CommandLine read_command_line(int argc, char** argv);
-
-// The file names in order, once the classic scan has upper-cased its arguments.
-std::vector<FileName> file_names(const CommandLine& cl);
 
 // True when `arg` ('-' or '/' and option letters with their digits) is an option string the
 // classic scan accepts.

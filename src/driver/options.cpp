@@ -1,5 +1,7 @@
 #include "driver/options.h"
 
+#include <string>
+
 #include "base/fatal.h"
 #include "driver/messages.h"
 
@@ -35,29 +37,30 @@ void print_help(std::FILE* stream) {
 
 void usage_error() { fatal(kExitUsage, msg::help_text()); }
 
-std::int16_t parse_options(int argc, char** argv, Settings& s, std::FILE* err) {
-  int count = argc;
-  for (int a = 1; a < argc; ++a) {
-    char* arg = argv[a];
-    for (char* p = arg; *p; ++p) {
-      if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
-    }
-    if (arg[0] != '-' && arg[0] != '/') continue;
-    --count;
+const OptionLetter* find_option_letter(char letter) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  for (const OptionLetter& o : kOptionLetters) {
+    if (o.letter == letter) return &o;
+  }
+  return nullptr;
+}
+
+void parse_options(const std::vector<const char*>& options, Settings& s, std::FILE* err) {
+  for (const char* arg : options) {
     const char* scan = arg + 1;
     while (*scan) {
       const std::int16_t v = decimal_value(scan + 1);
       const char letter = *scan++;
-      switch (letter) {
-        case 'B': s.action_same_line = v; break;
-        case 'C': s.comment_column = v; break;
-        case 'H': s.header_trailer = v; break;
-        case 'I': s.indent_size = v; break;
-        case 'P': s.brace_style = v; break;
-        case 'R': s.confirm_overwrite = v; break;
-        case '-': continue;  // a separator between letters
-        default: fatal(kExitUsage, msg::unknown_flag_message(arg));
+      if (letter == '-') continue;  // a separator between letters
+      const OptionLetter* o = find_option_letter(letter);
+      if (o == nullptr) {
+        std::string upper(arg);
+        for (char& c : upper) {
+          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        fatal(kExitUsage, msg::unknown_flag_message(upper));
       }
+      s.*(o->setting) = v;
       while (is_digit(*scan)) ++scan;
     }
   }
@@ -71,7 +74,6 @@ std::int16_t parse_options(int argc, char** argv, Settings& s, std::FILE* err) {
     std::fwrite(msg::kInvalidSwitch.data(), 1, msg::kInvalidSwitch.size(), err);
     print_help(err);
   }
-  return static_cast<std::int16_t>(count);
 }
 
 }  // namespace braxo

@@ -3,16 +3,28 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "format/settings.h"
 
 namespace braxo {
 
-// Reads the options into `s`, upper-casing every argument in place, validates them (writing the
-// invalid-parameter message and the help text to `err` when a value was replaced), and stores
-// the comment column minus one. Returns one more than the number of non-option arguments.
-// An unknown option letter ends the run with status 3.
-std::int16_t parse_options(int argc, char** argv, Settings& s, std::FILE* err);
+// The classic option letters, and the setting each one sets.
+struct OptionLetter {
+  char letter;  // upper case; the command line takes either case
+  std::int16_t Settings::*setting;
+};
+inline constexpr OptionLetter kOptionLetters[] = {
+    {'B', &Settings::action_same_line}, {'C', &Settings::comment_column}, {'H', &Settings::header_trailer},
+    {'I', &Settings::indent_size},      {'P', &Settings::brace_style},    {'R', &Settings::confirm_overwrite},
+};
+// The entry for a letter of either case; null when it is none.
+const OptionLetter* find_option_letter(char letter);
+
+// Reads the option strings ('-' or '/', then letters with their values) into `s` and validates
+// them, writing the invalid-parameter message and the help text to `err` when a value was
+// replaced. An unknown option letter ends the run with status 3.
+void parse_options(const std::vector<const char*>& options, Settings& s, std::FILE* err);
 
 // The decimal value at the start of `text`: blanks, an optional sign, digits; low 16 bits.
 std::int16_t decimal_value(const char* text);

@@ -53,11 +53,11 @@ int Run::execute(int argc, char** argv) {
     std::fflush(stdout);
     return kExitOk;
   }
-  const int count = parse_options(static_cast<int>(cl.classic.size()), cl.classic.data(), settings_, stderr);
+  parse_options(cl.options, settings_, stderr);
   settings_.spaces = cl.spaces;
   stdin_name_ = cl.stdin_name;
   if (!stdin_name_.empty()) label_ = stdin_name_;
-  const std::vector<FileName> names = file_names(cl);
+  const std::vector<FileName>& names = cl.names;
   if (cl.mode != Mode::kClassic) {
     if (names.empty()) usage_error();
     banner();
@@ -65,7 +65,7 @@ int Run::execute(int argc, char** argv) {
     if (cl.mode == Mode::kDiff) return diff(names);
     return in_place(names);
   }
-  if (count > 3 || names.size() > 2) usage_error();
+  if (names.size() > 2) usage_error();
   return format_one(names);
 }
 

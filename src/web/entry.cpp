@@ -48,7 +48,7 @@ std::string file_word(const std::vector<std::string>& words) {
   if (cl.mode == Mode::kCheck) return "--check";
   if (cl.mode == Mode::kInPlace) return "--in-place";
   if (cl.mode == Mode::kDiff) return "--diff";
-  if (!cl.names.empty()) return cl.names.front().name.typed;
+  if (!cl.names.empty()) return cl.names.front().typed;
   return std::string();
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 struct Sorted {
   Mode mode;
-  std::vector<std::string> classic;  // what the classic scan reads, after argv[0]
+  std::vector<std::string> classic;  // the option strings for the classic scan
   std::vector<std::string> names;    // file names, host paths marked with a leading '@'
 };
 
@@ -19,8 +19,8 @@ Sorted sort(std::vector<std::string> args) {
   for (std::string& a : args) argv.push_back(a.data());
   const CommandLine cl = read_command_line(static_cast<int>(argv.size()), argv.data());
   Sorted s{cl.mode, {}, {}};
-  for (std::size_t i = 1; i < cl.classic.size(); ++i) s.classic.emplace_back(cl.classic[i]);
-  for (const FileName& n : file_names(cl)) s.names.push_back((n.host ? "@" : "") + n.text);
+  for (const char* o : cl.options) s.classic.emplace_back(o);
+  for (const FileName& n : cl.names) s.names.push_back((n.host ? "@" : "") + n.text);
   return s;
 }
 
@@ -37,7 +37,7 @@ TEST(CommandLine, ASlashStartsAnOptionUnlessTheArgumentIsAHostPath) {
       {"-I2/C33", {"-I2/C33"}, {}},
       {"/home/me/login.slt", {}, {"@/home/me/login.slt"}},
       {"/I2/C33", {}, {"@/I2/C33"}},  // no valid option string, and a second slash
-      {"Scripts\\Login", {"Scripts\\Login"}, {"Scripts\\Login"}},
+      {"Scripts\\Login", {}, {"SCRIPTS\\LOGIN"}},
       {"--word", {"--word"}, {}},  // left to the classic scan: an unknown flag
   };
   for (const Case& c : cases) {
@@ -72,7 +72,7 @@ TEST(CommandLine, TheModernModesTakeOptionsAnywhereUntilTheDoubleDash) {
   // After "--" a mode's name is a file name and makes no mode.
   const Sorted s = sort({"a", "-I2", "--", "--check"});
   EXPECT_EQ(s.mode, Mode::kClassic);
-  EXPECT_EQ(s.names, (std::vector<std::string>{"a", "--CHECK"})) << "upper-cased by the classic scan later";
+  EXPECT_EQ(s.names, (std::vector<std::string>{"A", "--CHECK"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "driver/command_line.h"
 #include "driver/messages.h"
 
 namespace braxo {
@@ -13,25 +14,20 @@ namespace {
 
 struct Parsed {
   Settings s;
-  int count = 0;
   std::string err;
-  std::vector<std::string> args;  // as upper-cased in place
-  int status = 0;                 // of a Fatal, if one ended the parse
+  int status = 0;  // of a Fatal, if one ended the parse
   std::string message;
 };
 
-Parsed parse(std::vector<std::string> args) {
+Parsed parse(const std::vector<std::string>& args) {
   Parsed p;
-  p.args = std::move(args);
-  p.args.insert(p.args.begin(), "braxo");
-  std::vector<char*> argv;
-  for (std::string& a : p.args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<const char*> options;
+  for (const std::string& a : args) options.push_back(a.c_str());
   char* buf = nullptr;
   std::size_t len = 0;
   std::FILE* err = open_memstream(&buf, &len);
   try {
-    p.count = parse_options(static_cast<int>(p.args.size()), argv.data(), p.s, err);
+    parse_options(options, p.s, err);
   } catch (const Fatal& f) {
     p.status = f.status;
     p.message = f.message;
@@ -39,7 +35,6 @@ Parsed parse(std::vector<std::string> args) {
   std::fclose(err);
   p.err.assign(buf, len);
   std::free(buf);
-  for (std::size_t i = 0; i < p.args.size(); ++i) p.args[i] = argv[i];
   return p;
 }
 
@@ -48,26 +43,18 @@ const std::string kInvalid = "\nAn invalid switch parameter was set to default v
 TEST(Options, SetTheSixSettings) {
   struct Case {
     std::vector<std::string> args;
-    int b, c, h, i, p, r, count;
+    int b, c, h, i, p, r;
     bool invalid;
   } cases[] = {
-      {{}, 1, 41, 0, 4, 1, 1, 1, false},
-      {{"-I2C33P0"}, 1, 33, 0, 2, 0, 1, 1, false},
-      {{"-i2"}, 1, 41, 0, 2, 1, 1, 1, false},
-      {{"/I2"}, 1, 41, 0, 2, 1, 1, 1, false},
-      {{"-I2-C33"}, 1, 33, 0, 2, 1, 1, 1, false},
-      {{"-I9"}, 1, 41, 0, 4, 1, 1, 1, true},
-      {{"-C0"}, 1, 0, 0, 4, 1, 1, 1, false},
-      {{"-C73"}, 1, 41, 0, 4, 1, 1, 1, true},
-      {{"-R2"}, 1, 41, 0, 4, 1, 1, 1, true},
-      {{"-B5"}, 1, 41, 0, 4, 1, 1, 1, true},
-      {{"-H7"}, 1, 41, 7, 4, 1, 1, 1, false},
-      {{"-B"}, 0, 41, 0, 4, 1, 1, 1, false},
-      {{"-IC33"}, 1, 33, 0, 4, 1, 1, 1, true},
-      {{"-", "/"}, 1, 41, 0, 4, 1, 1, 1, false},
-      {{"a", "-R0", "b"}, 1, 41, 0, 4, 1, 0, 3, false},
-      {{"-I9", "-C99"}, 1, 41, 0, 4, 1, 1, 1, true},
-      {{"-H65537"}, 1, 41, 1, 4, 1, 1, 1, false},
+      {{}, 1, 41, 0, 4, 1, 1, false},          {{"-I2C33P0"}, 1, 33, 0, 2, 0, 1, false},
+      {{"-i2"}, 1, 41, 0, 2, 1, 1, false},     {{"/I2"}, 1, 41, 0, 2, 1, 1, false},
+      {{"-I2-C33"}, 1, 33, 0, 2, 1, 1, false}, {{"-I9"}, 1, 41, 0, 4, 1, 1, true},
+      {{"-C0"}, 1, 0, 0, 4, 1, 1, false},      {{"-C73"}, 1, 41, 0, 4, 1, 1, true},
+      {{"-R2"}, 1, 41, 0, 4, 1, 1, true},      {{"-B5"}, 1, 41, 0, 4, 1, 1, true},
+      {{"-H7"}, 1, 41, 7, 4, 1, 1, false},     {{"-B"}, 0, 41, 0, 4, 1, 1, false},
+      {{"-IC33"}, 1, 33, 0, 4, 1, 1, true},    {{"-", "/"}, 1, 41, 0, 4, 1, 1, false},
+      {{"-R0"}, 1, 41, 0, 4, 1, 0, false},     {{"-I9", "-C99"}, 1, 41, 0, 4, 1, 1, true},
+      {{"-H65537"}, 1, 41, 1, 4, 1, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << testing::PrintToString(c.args));
@@ -79,7 +66,6 @@ TEST(Options, SetTheSixSettings) {
     EXPECT_EQ(p.s.indent_size, c.i);
     EXPECT_EQ(p.s.brace_style, c.p);
     EXPECT_EQ(p.s.confirm_overwrite, c.r);
-    EXPECT_EQ(p.count, c.count);
     EXPECT_EQ(p.err, c.invalid ? kInvalid + msg::help_text() : "") << "the message comes once, with the help";
   }
 }
@@ -96,11 +82,14 @@ TEST(Options, UnknownLetterEndsWithUsageStatus) {
   }
 }
 
-TEST(Options, UpperCasesEveryArgumentInPlace) {
-  const Parsed p = parse({"login.slt", "-r0", "Out"});
-  EXPECT_EQ(p.args[1], "LOGIN.SLT");
-  EXPECT_EQ(p.args[2], "-R0");
-  EXPECT_EQ(p.args[3], "OUT");
+TEST(Options, TheLettersAreTheOnesAnOptionStringMayHold) {
+  for (const OptionLetter& o : kOptionLetters) {
+    const std::string lower = {'-', static_cast<char>(o.letter - 'A' + 'a'), '1'};
+    EXPECT_TRUE(is_option_string(lower.c_str())) << lower;
+    EXPECT_EQ(parse({lower}).s.*(o.setting), 1) << lower;
+  }
+  EXPECT_FALSE(is_option_string("-X1"));
+  EXPECT_FALSE(is_option_string("-I2Z"));
 }
 
 TEST(Options, DecimalValueTakesTheLowSixteenBits) {
