@@ -19,7 +19,6 @@ void format_all(benchmark::State& state, const std::string& input) {
   for (auto _ : state) {
     out.clear();
     braxo::Formatter f(braxo::Settings{});
-    f.diag = nullptr;
     f.in.attach_memory(input.data(), input.size());
     f.out.attach_string(&out);
     f.run();

@@ -23,8 +23,6 @@ namespace {
   std::abort();
 }
 
-constexpr std::string_view kHeader = "/**+*****) Console Input (*******+**/\n";
-
 struct Result {
   int status = 0;
   std::string out;
@@ -35,12 +33,11 @@ struct Result {
 Result format(const std::string& input, const braxo::Settings& s, bool settled) {
   Result r;
   braxo::Formatter f(s);
-  f.diag = nullptr;
   f.in.attach_memory(input.data(), input.size());
   braxo::DosWriter dest;
   braxo::DosWriter& out = settled ? dest : f.out;
   out.attach_string(&r.out);
-  if (s.header_trailer != 0) out.write(kHeader);
+  braxo::write_header(out, s, braxo::msg::kConsoleInput);
   try {
     if (settled) {
       braxo::settle(f, dest);
@@ -107,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string body = settled.out;
   if (header) {
-    body.erase(0, kHeader.size() + 1);  // the header line went out with its CR-LF
+    body.erase(0, braxo::msg::header_line(braxo::msg::kConsoleInput).size() + 1);  // with its CR-LF
     body.erase(body.size() - braxo::msg::kTrailer.size());
   }
   if (trimmed(body) != body) finding("the settled form has a blank at a line end outside literals");

@@ -119,7 +119,7 @@ void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWri
   } else {
     out.attach_file(os::standard_output(), "standard output");
   }
-  if (settings_.header_trailer != 0) out.write(msg::header_line(base_name(display)));
+  write_header(out, settings_, display);
 }
 
 os::File Files::open_file(int mode) {

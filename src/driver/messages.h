@@ -15,7 +15,6 @@ inline constexpr std::string_view kInvalidSwitch =
 inline constexpr std::string_view kNoMemory = "\nNeed more memory to continue";
 inline constexpr std::string_view kNoNameMemory = "\nInsufficient memory available, Cannot continue!\n";
 inline constexpr std::string_view kOpenModeInvalid = "Openfile option invalid\n";
-inline constexpr std::string_view kConsoleInput = "Console Input";
 
 // The help text, 19 lines.
 std::string help_text();

@@ -132,7 +132,7 @@ int Run::check(const std::vector<FileName>& files) {
     if (source == os::kNoFile) fatal(kExitFatal, msg::open_failed_message(files_->source_name()));
     FileComparison same(source);
     dest_->attach_sink(&same);
-    if (settings_.header_trailer != 0) dest_->write(msg::header_line(base_name(files_->source_name())));
+    write_header(*dest_, settings_, files_->source_name());
     try {
       settle(*formatter_, *dest_);
     } catch (...) {
@@ -173,7 +173,7 @@ int Run::diff(const std::vector<FileName>& files) {
     files_->open_source(name, settings_, formatter_->in);
     text.clear();
     dest_->attach_string(&text);
-    if (settings_.header_trailer != 0) dest_->write(msg::header_line(base_name(files_->source_name())));
+    write_header(*dest_, settings_, files_->source_name());
     settle(*formatter_, *dest_);
     files_->finish(*dest_);
     const std::string before = file_bytes(files_->source_path());
@@ -197,9 +197,8 @@ void Run::report(const Fatal& f) {
   } else if (!f.phrase.empty() && f.line > 0) {
     reported_line_ = f.line;
     added = msg::where_message(label_, f.line, f.phrase);
-  } else if (!f.phrase.empty() && formatter_) {
-    reported_line_ = formatter_->stop_line();
-    added = msg::where_message(label_, reported_line_, f.phrase);
+  } else if (!f.phrase.empty()) {
+    added = msg::whole_file_message(label_, f.phrase);  // met outside a run: no line to name
   }
   if (!kept.empty()) added += msg::work_kept_message(kept);
   if (!partial.empty()) added += msg::partial_output_message(partial, files_->output_name());
@@ -210,7 +209,6 @@ void Run::report(const Fatal& f) {
 }
 
 int Run::fail(const Fatal& f) {
-  if (formatter_ && !settle_) formatter_->out.flush_quietly();
   report(f);
   return f.status;
 }

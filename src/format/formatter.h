@@ -108,14 +108,17 @@ struct CtlLevel {
   std::int16_t ctl_brace_depth = 0;  // depth inside the brace that began it
 };
 
+// Writes the header line that names the script (`display_name`: its file name as DOS has it,
+// or the console's), when the settings ask for a header.
+void write_header(DosWriter& out, const Settings& s, std::string_view display_name);
+
 struct Formatter {
   explicit Formatter(const Settings& s) : settings(s), line_has_lf(s.spaces) {}
 
-  Settings settings;         // as the command line gave them
-  std::FILE* diag = stderr;  // where the unbalanced-nesting message goes; null: nowhere
-  bool bulk_paths = true;    // false: every byte goes through next_char (tests compare the two)
-  DosReader in;              // the script
-  DosWriter out;             // the beautified script
+  Settings settings;       // as the command line gave them
+  bool bulk_paths = true;  // false: every byte goes through next_char (tests compare the two)
+  DosReader in;            // the script
+  DosWriter out;           // the beautified script
 
   // Main loop.
   std::int16_t prev_dispatched = 0;  // the character dispatched last (a space after a respaced ==)
@@ -173,8 +176,11 @@ struct Formatter {
   std::uint8_t last_plain = 0;     // last character of the default rule, or a literal's quote
 
   // Runs the main loop to the end of the input, then checks the balance, writes what is still
-  // pending and the trailer, and flushes the output. Fatal errors leave as Fatal.
+  // pending and the trailer, and flushes the output. A fatal error leaves as Fatal, with the
+  // input line where the run stood when it names none, once what was written before it has
+  // been handed to the output.
   void run();
+  void main_loop();
   void scan();
   void accept_and_dispatch(std::int16_t c);
   void dispatch(std::int16_t c);

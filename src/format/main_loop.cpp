@@ -4,10 +4,25 @@
 
 #include "format/formatter.h"
 #include "format/messages.h"
+#include "io/dos_path.h"
 
 namespace braxo {
 
+void write_header(DosWriter& out, const Settings& s, std::string_view display_name) {
+  if (s.header_trailer != 0) out.write(msg::header_line(base_name(display_name)));
+}
+
 void Formatter::run() {
+  try {
+    main_loop();
+  } catch (Fatal& f) {
+    if (f.line == 0 && !f.phrase.empty()) f.line = stop_line();
+    out.flush_quietly();
+    throw;
+  }
+}
+
+void Formatter::main_loop() {
   for (;;) {
     if (bulk_paths && pushback_char == -1 && tab_fill == 0) scan();
     const std::int16_t c = next_char();
@@ -111,9 +126,8 @@ void Formatter::dispatch(std::int16_t c) {
 
 void Formatter::finish_run() {
   if (indent_level != 0 || paren_depth != 0 || brace_depth != 0) {
-    if (diag) std::fwrite(msg::kUnbalanced.data(), 1, msg::kUnbalanced.size(), diag);
     // The input has ended: the premature end follows.
-    fatal(kExitFatal, std::string(msg::kPrematureEnd), unbalanced_phrase());
+    fatal(kExitFatal, std::string(msg::kUnbalanced) + std::string(msg::kPrematureEnd), unbalanced_phrase());
   }
   // A last line without its line end is not lost.
   if (line_len > 0 || at_line_start == 0) flush_and_end_line();

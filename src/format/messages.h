@@ -15,6 +15,8 @@ inline constexpr std::string_view kHeaderOpen = "/**+*****) ";
 inline constexpr std::string_view kHeaderClose = " (*******+**/";
 
 // The header comment line that opens the output with -H: it names the file.
+// The name of standard input in the header line.
+inline constexpr std::string_view kConsoleInput = "Console Input";
 inline std::string header_line(std::string_view name) {
   std::string h(kHeaderOpen);
   h.append(name).append(kHeaderClose).append("\n");

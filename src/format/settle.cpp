@@ -390,7 +390,6 @@ void settle(Formatter& first, DosWriter& dest) {
     }
     if (!os::rewind(a->file, false) || !os::rewind(b->file, true)) temp_failed();
     auto f = std::make_unique<Formatter>(s);
-    f->diag = nullptr;
     f->in.attach_file(a->file, "a temporary file");
     CompareStage stage(a->file, b->file);
     try {

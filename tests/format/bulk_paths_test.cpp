@@ -20,7 +20,6 @@ test::Formatted format_in_windows(const std::string& input, const Settings& s, s
                                   bool bulk) {
   std::string sink;
   Formatter f(s);
-  f.diag = nullptr;
   f.bulk_paths = bulk;
   f.in.attach_memory(input.data(), input.size(), window);
   f.out.attach_string(&sink);

@@ -124,14 +124,13 @@ TEST(LiteralsAndComments, WhatNeverClosesIsNamedWhereItBegins) {
   struct Case {
     const char* input;
     std::string phrase;
-    long line;  // 0: where the run stood
-    long stop_line;
+    long line;  // the line the failure names: where it began, or where the run stood
   } cases[] = {
-      {"f()\n{\nx;\ns = \"abc\n\n\n", "the string that begins here is not closed", 4, 0},
-      {"f()\n{\n\nfor (i = 0;\ni < 3;\n", "the for header that begins here is not closed", 4, 0},
+      {"f()\n{\nx;\ns = \"abc\n\n\n", "the string that begins here is not closed", 4},
+      {"f()\n{\n\nfor (i = 0;\ni < 3;\n", "the for header that begins here is not closed", 4},
       {"x = f(a,\ng(b),\nc\n", "unbalanced parentheses at the end (the last open parenthesis is on line 1)",
-       0, 3},
-      {"x = f(a,\ng(b,\nc\n", "unbalanced parentheses at the end (the last open parenthesis is on line 2)", 0,
+       3},
+      {"x = f(a,\ng(b,\nc\n", "unbalanced parentheses at the end (the last open parenthesis is on line 2)",
        3},
   };
   for (const Case& c : cases) {
@@ -143,9 +142,6 @@ TEST(LiteralsAndComments, WhatNeverClosesIsNamedWhereItBegins) {
     } catch (const Fatal& f) {
       EXPECT_EQ(f.phrase, c.phrase);
       EXPECT_EQ(f.line, c.line);
-      if (c.stop_line != 0) {
-        EXPECT_EQ(b.f.stop_line(), c.stop_line);
-      }
     }
   }
 }
