@@ -17,6 +17,10 @@ void Formatter::space_after_do(std::int16_t c) {
 
 void Formatter::space_rule() {
   const unsigned word = first_word();
+  if (word == 0) {
+    append_blank();
+    return;
+  }
   if (settings.action_same_line == 0)
     action_header = static_cast<std::int16_t>(action_header + (in_list(word, control_words) ? 1 : 0));
   const bool r = in_list(word, do_else_words);
@@ -28,8 +32,7 @@ void Formatter::space_rule() {
   }
   if (r) restore_if_state();
   if (!r && paren_depth == 0 && in_list(word, type_words)) decl_statement = true;
-  // Blanks at the start of a line are dropped: the indentation is written anew.
-  if (at_line_start == 0 || line_len > 0) append_char(' ');
+  append_blank();
   if (r) emit_pending();
 }
 
@@ -179,7 +182,7 @@ void Formatter::caret_rule() {
 
 void Formatter::default_rule(std::int16_t c) {
   append_char(c);
-  last_plain = static_cast<std::uint8_t>(c);
+  plain_appended(static_cast<unsigned char>(c));
 }
 
 }  // namespace braxo

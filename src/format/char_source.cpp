@@ -55,7 +55,8 @@ unsigned char Formatter::nonblank_before_line_end() const {
 }
 
 std::size_t Formatter::take_run(const ByteSet& set) {
-  if (!bulk_paths) return 0;
+  // A character in the pushback slot or tab spaces owed come before the block's bytes.
+  if (!bulk_paths || pushback_char != -1 || tab_fill != 0) return 0;
   const unsigned char* const p = src.pos;
   std::size_t k = 0;
   while (set[p[k]]) ++k;  // the LF after the block stops it

@@ -52,10 +52,11 @@ constexpr ByteSet bytes_except(std::string_view stops) {
   return t;
 }
 
-// Copies the run [p, q) of input characters to d: the first kSlack in one piece (the block and
-// the line buffer have room after them), the rest, if any, after it.
+// Copies the run [p, q) of input characters to d: the first kRunSlack in one piece (the block
+// and the line buffer have room after them), the rest, if any, after it.
 inline void copy_run(unsigned char* d, const unsigned char* p, const unsigned char* q) {
-  constexpr std::size_t piece = DosReader::kSlack;
+  static_assert(DosReader::kSlack >= kRunSlack, "an input block has a piece's room after its end");
+  constexpr std::size_t piece = kRunSlack;
   std::memcpy(d, p, piece);
   if (static_cast<std::size_t>(q - p) > piece)
     std::memcpy(d + piece, p + piece, static_cast<std::size_t>(q - p) - piece);
@@ -139,7 +140,7 @@ struct Formatter {
   // Line buffer and writer.
   // The pending text of the output line, and room after it for a piece of input copied whole
   // (which also lets the text be copied out in whole pieces).
-  std::array<unsigned char, kLineCapacity + DosReader::kSlack> line_buf{};
+  std::array<unsigned char, kLineCapacity + kRunSlack> line_buf{};
   std::int16_t line_len = 0;         // pending characters
   bool line_has_lf = false;          // an LF was appended: it goes out as CR-LF (always with --spaces)
   std::int16_t first_word_end = -2;  // when first_word_bits holds: see first_word()
@@ -210,8 +211,9 @@ struct Formatter {
   bool refill();
   std::int16_t end_of_input();
   // Reads the longest run of bytes of `set` that the input block holds and appends it, as
-  // next_char and append_char would one by one, as far as the line buffer has room. Only with
-  // the pushback slot empty and no tab spaces owed. Returns the number of bytes taken.
+  // next_char and append_char would one by one, as far as the line buffer has room; nothing
+  // while the pushback slot holds a character or tab spaces are owed. Returns the number of
+  // bytes taken.
   std::size_t take_run(const ByteSet& set);
   std::int16_t expand_tab();
   [[noreturn]] void premature_end();
@@ -302,6 +304,11 @@ struct Formatter {
   // Character rules.
   void newline_rule();
   void space_rule();
+  // What the space rule does after a first word that is no keyword, or before any text:
+  // blanks at the start of a line are dropped, since the indentation is written anew.
+  void append_blank() {
+    if (at_line_start == 0 || line_len > 0) append_char(' ');
+  }
   void bang_rule();
   void open_paren_rule();
   void copy_for();
@@ -312,6 +319,8 @@ struct Formatter {
   void question_rule();
   void caret_rule();
   void default_rule(std::int16_t c);
+  // What the default rule keeps of the last plain character it appended.
+  void plain_appended(unsigned char c) { last_plain = c; }
 
   // Literals, comments and line ends.
   void read_string(std::int16_t quote);

@@ -35,7 +35,8 @@ void Formatter::write_pending() {
   const auto n = static_cast<std::size_t>(line_len);
   // Written by length, not as a terminated string, so NUL bytes pass through (2 * n: each LF
   // may become CR-LF).
-  const std::size_t room = 2 * n + DosReader::kSlack;
+  const std::size_t room = 2 * n + kRunSlack;  // copy_run writes a whole piece
+  static_assert(2 * kLineCapacity + kRunSlack <= DosWriter::kBlock, "a line's reservation fits in one block");
   unsigned char* d = at_line_start ? write_line_start(room) : out.reserve(room);
   if (line_has_lf) {
     // With --spaces every piece comes this way, so that the common path asks nothing more.

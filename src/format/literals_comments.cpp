@@ -39,7 +39,7 @@ std::int16_t Formatter::line_end_lookahead() {
 // Copies a comment's text up to its line end, which is consumed.
 void Formatter::copy_comment_text() {
   for (;;) {
-    if (pushback_char == -1 && tab_fill == 0) take_run(kCommentBytes);
+    take_run(kCommentBytes);
     const std::int16_t c = next_char();
     if (c == '\n') return;
     append_char(c);
@@ -77,7 +77,7 @@ void Formatter::read_string(std::int16_t quote) {
   bool spans_lines = false;
   const ByteSet& plain = quote == '"' ? kDoubleQuotedBytes : kSingleQuotedBytes;
   for (;;) {
-    if (pushback_char == -1 && tab_fill == 0) take_run(plain);
+    take_run(plain);
     std::int16_t c = next_char();
     if (c == quote) break;
     if (c == '^') {
@@ -106,7 +106,7 @@ void Formatter::read_string(std::int16_t quote) {
 // anything else outside quotes and not after a caret. A caret before a line end joins the lines.
 std::int16_t Formatter::copy_for_header() {
   for (;;) {
-    if (pushback_char == -1 && tab_fill == 0) take_run(kHeaderBytes);
+    take_run(kHeaderBytes);
     const std::int16_t c = next_char();
     append_char(c);
     if (c == '^') {

@@ -65,7 +65,7 @@ void Formatter::scan() {
       while (kPlainBytes[*q]) ++q;  // the LF after the block stops it
       if (static_cast<std::size_t>(q - p) > room) q = p + room;
       copy_run(line_buf.data() + line_len, p, q);
-      last_plain = q[-1];
+      plain_appended(q[-1]);
       prev_dispatched = q[-1];
       line_len = static_cast<std::int16_t>(line_len + (q - p));
       p = q;
@@ -80,7 +80,7 @@ void Formatter::scan() {
     // After a first word that is no keyword, or before any text, the space rule only appends
     // the space (a tab's spaces after it would be dropped).
     if (is_blank(c) && !do_written && line_len < kLineCapacity && (line_len == 0 || first_word() == 0)) {
-      if (at_line_start == 0 || line_len > 0) append_char(' ');
+      append_blank();
       prev_dispatched = ' ';
       ++p;
       continue;

@@ -27,6 +27,12 @@ class ByteSink {
 // lone CR as CR, a Ctrl-Z byte ends the input, and once the input has ended every read reports
 // the end again. A last line without its line end (as many DOS editors leave it, often before a
 // Ctrl-Z) reads as if it had one: one LF comes before the end. An empty input stays empty.
+// Runs of bytes are copied in whole pieces of kRunSlack bytes, whatever their length: every
+// place a run is copied from or to (an input block, the line buffer, the room an output
+// reservation asks for) has at least that many bytes after the run that may be read and
+// written.
+inline constexpr std::size_t kRunSlack = 16;
+
 // A read failure ends the run with a message that names the input.
 class DosReader {
  public:
@@ -37,7 +43,7 @@ class DosReader {
   // Bytes after a block's end that may be read, so that a reader can copy a short run of
   // characters in one piece. The first is an LF, so that a search for characters that are no
   // line end stops at the block's end by itself; the others are of no meaning.
-  static constexpr std::size_t kSlack = 16;
+  static constexpr std::size_t kSlack = kRunSlack;
 
   DosReader() = default;
   void attach_file(os::File f, std::string name);  // reads f; name is for messages

@@ -5,7 +5,7 @@
 namespace braxo {
 namespace {
 
-using test::Bench;
+using test::Rig;
 
 std::string pending(const Formatter& f) {
   return std::string(reinterpret_cast<const char*>(f.line_buf.data()), static_cast<std::size_t>(f.line_len));
@@ -35,7 +35,7 @@ TEST(Assignment, AlignsADeclarationsEqualsSign) {
     SCOPED_TRACE(c.name);
     Settings s = Settings{};
     s.comment_column = static_cast<std::int16_t>(c.comment_column);
-    Bench b(" \t  y", s);
+    Rig b(" \t  y", s);
     for (char ch : c.text) b.f.append_char(ch);
     b.f.out_column = static_cast<std::int16_t>(c.written);
     b.f.decl_statement = true;

@@ -10,7 +10,7 @@
 namespace braxo {
 namespace {
 
-using test::Bench;
+using test::Rig;
 
 TEST(CharSource, ExpandsTabsToEightColumnStops) {
   struct Case {
@@ -26,7 +26,7 @@ TEST(CharSource, ExpandsTabsToEightColumnStops) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bench b(c.input);
+    Rig b(c.input);
     std::string got;
     for (std::int16_t ch = b.f.next_char(); ch != -1; ch = b.f.next_char()) got += static_cast<char>(ch);
     const std::size_t tab = c.input.find('\t');
@@ -36,7 +36,7 @@ TEST(CharSource, ExpandsTabsToEightColumnStops) {
 }
 
 TEST(CharSource, CharacterAfterTabIsReadAtTheTabStop) {
-  Bench b("ab\tc");
+  Rig b("ab\tc");
   for (int i = 0; i < 8; ++i) b.f.next_char();  // a, b and six spaces
   EXPECT_EQ(b.f.input_column(), 8u);
   EXPECT_EQ(b.f.next_char(), 'c');
@@ -44,7 +44,7 @@ TEST(CharSource, CharacterAfterTabIsReadAtTheTabStop) {
 }
 
 TEST(CharSource, PushbackComesBeforeOwedTabSpaces) {
-  Bench b("\tx");
+  Rig b("\tx");
   EXPECT_EQ(b.f.next_char(), ' ');
   b.f.pushback_char = 'q';
   EXPECT_EQ(b.f.next_char(), 'q');
@@ -109,7 +109,7 @@ TEST(CharSource, ColumnCountsTabsThatTheMainLoopSkipped) {
 }
 
 TEST(CharSource, EndOfInputInsideAConstructAcrossLinesIsPremature) {
-  Bench b("a");
+  Rig b("a");
   b.f.reading_inside = "the string that begins here is not closed";
   b.f.reading_since = 1;
   EXPECT_EQ(b.f.next_char(), 'a');
@@ -125,7 +125,7 @@ TEST(CharSource, EndOfInputInsideAConstructAcrossLinesIsPremature) {
 }
 
 TEST(CharSource, EndOfInputInTheMainLoopIsNormal) {
-  Bench b("");
+  Rig b("");
   EXPECT_EQ(b.f.next_char(), -1);
   EXPECT_EQ(b.f.next_char(), -1);
 }

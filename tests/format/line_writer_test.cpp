@@ -7,7 +7,7 @@
 namespace braxo {
 namespace {
 
-using test::Bench;
+using test::Rig;
 
 Settings with(int indent_size, int comment_column) {
   Settings s = Settings{};
@@ -31,7 +31,7 @@ TEST(LineWriter, IndentsWithTabsThenSpaces) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "size " << c.size << " level " << c.level);
-    Bench b("", with(c.size, 41));
+    Rig b("", with(c.size, 41));
     b.f.indent_level = static_cast<std::int16_t>(c.level);
     b.f.append_char('x');
     b.f.emit_pending();
@@ -50,7 +50,7 @@ TEST(LineWriter, ContinuationLineGetsOneExtraStep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.level);
-    Bench b("");
+    Rig b("");
     b.f.indent_level = static_cast<std::int16_t>(c.level);
     b.f.continuation_pending = 1;
     b.f.append_char('x');
@@ -61,7 +61,7 @@ TEST(LineWriter, ContinuationLineGetsOneExtraStep) {
 }
 
 TEST(LineWriter, EmptyEmitStartsTheLineWithoutIndentation) {
-  Bench b("");
+  Rig b("");
   b.f.indent_level = 1;
   b.f.continuation_pending = 1;
   b.f.emit_pending();
@@ -73,7 +73,7 @@ TEST(LineWriter, EmptyEmitStartsTheLineWithoutIndentation) {
 }
 
 TEST(LineWriter, EndLineLeavesPendingTextForTheNextLine) {
-  Bench b("");
+  Rig b("");
   b.f.indent_level = 1;
   b.f.append_char('x');
   b.f.action_header = 3;
@@ -95,7 +95,7 @@ TEST(LineWriter, PadsToTheCommentColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "comment column " << c.column << " from " << c.from);
-    Bench b("", with(4, c.column));
+    Rig b("", with(4, c.column));
     b.f.out_column = static_cast<std::int16_t>(c.from);
     b.f.pad_to_comment_column();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.f.line_buf.data()),
@@ -105,7 +105,7 @@ TEST(LineWriter, PadsToTheCommentColumn) {
 }
 
 TEST(LineWriter, HoldsFiveHundredTwelveCharactersAndNoMore) {
-  Bench b("");
+  Rig b("");
   for (int i = 0; i < 512; ++i) b.f.append_char('a');
   try {
     b.f.append_char('b');

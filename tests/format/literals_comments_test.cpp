@@ -135,7 +135,7 @@ TEST(LiteralsAndComments, WhatNeverClosesIsNamedWhereItBegins) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    test::Bench b(c.input);
+    test::Rig b(c.input);
     try {
       b.f.run();
       FAIL() << "the run must fail";

@@ -109,7 +109,7 @@ TEST(FrameRemover, TakesOffBraxosOwnHeaderAndTrailer) {
 
 // The settled form of `input` under `s`, or the failure's status and phrase.
 test::Formatted settled(std::string_view input, const Settings& s = Settings{}) {
-  test::Bench b(input, s);
+  test::Rig b(input, s);
   DosWriter dest;
   test::Formatted r;
   std::string out;
@@ -148,7 +148,7 @@ TEST(Settle, LayoutsThatMoveOnASecondPassAreWrittenWhereTheySettle) {
 }
 
 TEST(Settle, HeaderAndTrailerStandOnceAroundTheSettledText) {
-  test::Bench b("x;  // c\n", Settings{.header_trailer = 1});
+  test::Rig b("x;  // c\n", Settings{.header_trailer = 1});
   DosWriter dest;
   std::string out;
   dest.attach_string(&out);
@@ -161,7 +161,7 @@ TEST(Settle, HeaderAndTrailerStandOnceAroundTheSettledText) {
 TEST(Settle, WithHeaderAndTrailerItsOwnAreReplacedNotDoubled) {
   const Settings s = Settings{.header_trailer = 1};
   const auto with_header = [&](std::string_view input) {
-    test::Bench b(input, s);
+    test::Rig b(input, s);
     DosWriter dest;
     std::string out;
     dest.attach_string(&out);
@@ -172,7 +172,7 @@ TEST(Settle, WithHeaderAndTrailerItsOwnAreReplacedNotDoubled) {
   const std::string once = with_header("f()\n{\nx;\n}\n");
   EXPECT_EQ(with_header(once), once);
   // A failure names the line of the script, counted with the header line it brought.
-  test::Bench b(once + "\r\n{\r\n", s);
+  test::Rig b(once + "\r\n{\r\n", s);
   DosWriter dest;
   std::string out;
   dest.attach_string(&out);

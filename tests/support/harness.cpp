@@ -23,7 +23,7 @@ std::string dos(std::string_view text) {
 }
 
 Formatted format_text(std::string_view input, const Settings& s) {
-  Bench b(input, s);
+  Rig b(input, s);
   Formatted r;
   try {
     b.f.run();
@@ -58,12 +58,12 @@ void expect_formats_in_block(std::initializer_list<FormatCase> cases) {
   }
 }
 
-Bench::Bench(std::string_view input, const Settings& s) : text(input), f(s) {
+Rig::Rig(std::string_view input, const Settings& s) : text(input), f(s) {
   f.in.attach_memory(text.data(), text.size());
   f.out.attach_string(&sink);
 }
 
-std::string Bench::written() {
+std::string Rig::written() {
   f.out.flush();
   return sink;
 }

@@ -43,8 +43,8 @@ void expect_formats_in_block(std::initializer_list<FormatCase> cases);
 inline constexpr std::string_view kPrematureEnd = "\n\a\aInput file ends prematurely. Cannot continue!!\n";
 
 // A formatter reading `input` and writing to `*sink`, for tests of single operations.
-struct Bench {
-  explicit Bench(std::string_view input, const Settings& s = Settings{});
+struct Rig {
+  explicit Rig(std::string_view input, const Settings& s = Settings{});
   std::string text;  // keeps the input alive
   std::string sink;
   Formatter f;
