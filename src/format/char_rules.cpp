@@ -7,11 +7,11 @@ namespace braxo {
 // After "do" was written at its space, text that follows on the same line must not run into it
 // ("do x = 1;" must not become "dox = 1;"). A brace or the line end needs no space, nor a "//"
 // comment, which pads itself to its column.
-void Formatter::space_after_do(std::int16_t c) {
+void Formatter::space_after_do(std::int16_t cur_char) {
   do_written = false;
-  if (c == '\n' || c == '{') return;
+  if (cur_char == '\n' || cur_char == '{') return;
   // A comment right after text that ends in '/' would make "///" where no padding comes between.
-  if (c == '/' && peek() == '/' && last_written != '/') return;
+  if (cur_char == '/' && peek() == '/' && last_written != '/') return;
   append_char(' ');
 }
 
@@ -180,9 +180,9 @@ void Formatter::caret_rule() {
   append_char(next_char() & 0xFF);
 }
 
-void Formatter::default_rule(std::int16_t c) {
-  append_char(c);
-  plain_appended(static_cast<unsigned char>(c));
+void Formatter::default_rule(std::int16_t cur_char) {
+  append_char(cur_char);
+  plain_appended(static_cast<unsigned char>(cur_char));
 }
 
 }  // namespace braxo

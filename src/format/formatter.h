@@ -187,7 +187,8 @@ struct Formatter {
   void dispatch(std::int16_t c);
   void finish_run();
   std::string unbalanced_phrase() const;
-  void space_after_do(std::int16_t c);
+  // The three rules that read the character just dispatched take it as cur_char.
+  void space_after_do(std::int16_t cur_char);
 
   // Character source.
   BRAXO_INLINE std::int16_t next_char() {
@@ -318,7 +319,7 @@ struct Formatter {
   void semicolon_rule();
   void question_rule();
   void caret_rule();
-  void default_rule(std::int16_t c);
+  void default_rule(std::int16_t cur_char);
   // What the default rule keeps of the last plain character it appended.
   void plain_appended(unsigned char c) { last_plain = c; }
 
