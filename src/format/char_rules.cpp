@@ -150,7 +150,7 @@ void Formatter::colon_rule() {
     ++indent_level;
   } else {
     // Any other label stands in column 0.
-    at_line_start = 0;
+    at_line_start = false;
     emit_pending();
   }
   if (peek() == ';') {

@@ -148,10 +148,10 @@ struct Formatter {
   int out_column = 0;                // columns already written on the output line (at most kColumnCap)
   int real_column = 0;               // with --spaces: the same, tabs in literals counted to their tab stop
   std::uint8_t last_written = 0;     // last character written on the output line; 0: none yet
-  std::int16_t at_line_start = 1;    // 1: the line's indentation has not been dealt with
-  // 1: the next line start gets one extra indentation step. (An int16_t like its neighbours: a
-  // one-byte flag here leaves a padding byte that the compiler reads along with the nesting
-  // counts, and valgrind then takes them for unset.)
+  bool at_line_start = true;         // the line's indentation has not been dealt with
+  // 1: the next line start gets one extra indentation step. (An int16_t: a one-byte flag here
+  // would leave a padding byte before the nesting counts, which the compiler reads along with
+  // them, and valgrind then takes them for unset.)
   std::int16_t continuation_pending = 0;
 
   // Nesting.
@@ -256,7 +256,7 @@ struct Formatter {
       write_pending();
     } else if (at_line_start) {
       // The line counts as started although nothing was written: later text on it gets no indentation.
-      at_line_start = 0;
+      at_line_start = false;
       continuation_pending = 0;
     }
   }
@@ -308,7 +308,7 @@ struct Formatter {
   // What the space rule does after a first word that is no keyword, or before any text:
   // blanks at the start of a line are dropped, since the indentation is written anew.
   void append_blank() {
-    if (at_line_start == 0 || line_len > 0) append_char(' ');
+    if (!at_line_start || line_len > 0) append_char(' ');
   }
   void bang_rule();
   void open_paren_rule();

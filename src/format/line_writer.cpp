@@ -54,7 +54,7 @@ void Formatter::write_pending() {
 }
 
 unsigned char* Formatter::write_line_start(std::size_t room) {
-  at_line_start = 0;
+  at_line_start = false;
   const auto n = static_cast<unsigned>(indent_columns());
   const unsigned tabs = settings.spaces ? 0 : n / 8;
   unsigned spaces = settings.spaces ? n : n % 8;
@@ -92,7 +92,7 @@ void Formatter::emit_indent() {
 }
 
 void Formatter::end_line() {
-  at_line_start = 1;
+  at_line_start = true;
   unsigned char* d = out.reserve(2);
   *d++ = '\r';
   *d++ = '\n';

@@ -130,7 +130,7 @@ void Formatter::finish_run() {
     fatal(kExitFatal, std::string(msg::kUnbalanced) + std::string(msg::kPrematureEnd), unbalanced_phrase());
   }
   // A last line without its line end is not lost.
-  if (line_len > 0 || at_line_start == 0) flush_and_end_line();
+  if (line_len > 0 || !at_line_start) flush_and_end_line();
   if (settings.header_trailer != 0) out.write(msg::kTrailer);
   out.flush();
 }

@@ -64,7 +64,7 @@ void Formatter::check_open_brace_limits() {
   int pending = ctl[at(ctl_level)].ctl_pending;
   if (is_else) pending = if_count < kMaxHeldIfs ? braces[at(brace_depth)].if_saved_pending[at(if_count)] : 0;
   // Writing a pending "else" first starts the line, so the brace would then take back no level.
-  const bool starts_line = (is_else && settings.brace_style != 0) ? false : at_line_start != 0;
+  const bool starts_line = (is_else && settings.brace_style != 0) ? false : at_line_start;
   if (starts_line && pending != 0) --pending;
   if (pending > 0 && ctl_level >= kMaxCtlLevels - 1)
     limit_reached("More than 10 control levels", "10 control levels already open");
@@ -83,15 +83,15 @@ void Formatter::open_brace() {
   braces[at(brace_depth)].brace_line = src.lines;
   ++brace_depth;
   // A brace that begins its line after a header that ended its line stands at the header's level.
-  if (at_line_start == 1 && ctl[at(ctl_level)].ctl_pending != 0) {
+  if (at_line_start && ctl[at(ctl_level)].ctl_pending != 0) {
     --ctl[at(ctl_level)].ctl_pending;
     --indent_level;
   }
   if (settings.brace_style != 0 && match_keyword(do_switch_words)) {
-    at_line_start = 1;
+    at_line_start = true;
     emit_pending();
   }
-  if (at_line_start == 0) end_line();
+  if (!at_line_start) end_line();
   append_char('{');
   emit_pending();
   finish_line();

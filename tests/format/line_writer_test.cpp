@@ -65,7 +65,7 @@ TEST(LineWriter, EmptyEmitStartsTheLineWithoutIndentation) {
   b.f.indent_level = 1;
   b.f.continuation_pending = 1;
   b.f.emit_pending();
-  EXPECT_EQ(b.f.at_line_start, 0);
+  EXPECT_FALSE(b.f.at_line_start);
   EXPECT_EQ(b.f.continuation_pending, 0);
   b.f.append_char('x');
   b.f.emit_pending();
