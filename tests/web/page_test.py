@@ -254,13 +254,35 @@ width = driver.execute_script("return document.documentElement.scrollWidth")
 check(width <= driver.execute_script("return window.innerWidth"), f"no sideways scrolling at phone width ({width})")
 driver.save_screenshot(str(LOGS / "page-phone.png"))
 
+# ---- from a static host: the same folder served over HTTP on this machine ----
+import functools
+import http.server
+import threading
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+handler = functools.partial(Quiet, directory=str(SITE))
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+threading.Thread(target=server.serve_forever, daemon=True).start()
+served = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+driver.set_window_size(1400, 1000)
+open_page(served + f"#code={b64url(demo)}&options=-I2%20--settle")
+status, out, _ = native(demo, "-I2 --settle")
+check(unb64url(result()["output"]) == out, "the page served by a static host formats as the program does")
+server.shutdown()
+
 # ---- only local files load ----
-loaded = set()
+origin = served.rsplit("/", 1)[0] + "/"  # the static-host check's own server on this machine
+elsewhere = set()
 for entry in driver.get_log("performance"):
     msg = json.loads(entry["message"])["message"]
     if msg.get("method") == "Network.requestWillBeSent":
-        loaded.add(msg["params"]["request"]["url"].split(":", 1)[0])
-check(loaded <= {"file", "data", "blob", "about"}, f"only local files load (schemes: {sorted(loaded)})")
+        url = msg["params"]["request"]["url"]
+        if url.split(":", 1)[0] not in {"file", "data", "blob", "about"} and not url.startswith(origin):
+            elsewhere.add(url[:80])
+check(not elsewhere, f"only local files load (also asked for: {sorted(elsewhere)[:5]})")
 problems = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
 check(not problems, f"the console stays clean: {problems[:3]}")
 
