@@ -49,7 +49,7 @@ void Formatter::newline_rule() {
     return;
   }
   // The line ended right after an identifier, number, operator or literal: the statement goes on.
-  if (continues) continuation_pending = 1;
+  if (continues) continuation_pending = true;
 }
 
 void Formatter::bang_rule() {
@@ -112,7 +112,7 @@ void Formatter::close_paren_rule() {
   if (line_end_lookahead() != 0) {
     pushback_char = '\n';
     if (paren_depth != 0) {
-      continuation_pending = 1;  // the line broke inside parentheses
+      continuation_pending = true;  // the line broke inside parentheses
     } else if (indent_level > 0) {
       indent_body();
     }
@@ -127,7 +127,7 @@ void Formatter::close_paren_rule() {
   }
   if (!is_ascii_letter(c) && c != '_') return;
   if (last_pending_is(' ')) --line_len;
-  continuation_pending = 1;
+  continuation_pending = true;
   finish_line();
 }
 

@@ -141,18 +141,17 @@ struct Formatter {
   // The pending text of the output line, and room after it for a piece of input copied whole
   // (which also lets the text be copied out in whole pieces).
   std::array<unsigned char, kLineCapacity + kRunSlack> line_buf{};
-  std::int16_t line_len = 0;         // pending characters
-  bool line_has_lf = false;          // an LF was appended: it goes out as CR-LF (always with --spaces)
-  std::int16_t first_word_end = -2;  // when first_word_bits holds: see first_word()
-  unsigned first_word_bits = 0;      // the keyword bit of that word
-  int out_column = 0;                // columns already written on the output line (at most kColumnCap)
-  int real_column = 0;               // with --spaces: the same, tabs in literals counted to their tab stop
-  std::uint8_t last_written = 0;     // last character written on the output line; 0: none yet
-  bool at_line_start = true;         // the line's indentation has not been dealt with
-  // 1: the next line start gets one extra indentation step. (An int16_t: a one-byte flag here
-  // would leave a padding byte before the nesting counts, which the compiler reads along with
-  // them, and valgrind then takes them for unset.)
-  std::int16_t continuation_pending = 0;
+  std::int16_t line_len = 0;          // pending characters
+  std::int16_t first_word_end = -2;   // when first_word_bits holds: see first_word()
+  unsigned first_word_bits = 0;       // the keyword bit of that word
+  int out_column = 0;                 // columns already written on the output line (at most kColumnCap)
+  int real_column = 0;                // with --spaces: the same, tabs in literals counted to their tab stop
+  std::uint8_t last_written = 0;      // last character written on the output line; 0: none yet
+  bool at_line_start = true;          // the line's indentation has not been dealt with
+  bool continuation_pending = false;  // the next line start gets one extra indentation step
+  bool line_has_lf = false;           // an LF was appended: it goes out as CR-LF (always with --spaces)
+  // (The four one-byte members stand together: a padding byte before the nesting counts, which
+  // the compiler reads along with them, makes valgrind take them for unset.)
 
   // Nesting.
   std::int16_t indent_level = 0;  // indentation in steps
@@ -257,7 +256,7 @@ struct Formatter {
     } else if (at_line_start) {
       // The line counts as started although nothing was written: later text on it gets no indentation.
       at_line_start = false;
-      continuation_pending = 0;
+      continuation_pending = false;
     }
   }
   void write_pending();

@@ -60,7 +60,7 @@ unsigned char* Formatter::write_line_start(std::size_t room) {
   unsigned spaces = settings.spaces ? n : n % 8;
   // A continuation line gets one more step, as spaces after the indentation.
   if (continuation_pending) {
-    continuation_pending = 0;
+    continuation_pending = false;
     if (indent_level > 0) spaces += static_cast<unsigned>(settings.indent_size);
   }
   const auto width = static_cast<int>(8 * tabs + spaces);

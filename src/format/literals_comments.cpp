@@ -132,7 +132,7 @@ std::int16_t Formatter::copy_for_header() {
     }
     if (last_pending_is('\n')) {
       emit_pending();
-      continuation_pending = 1;
+      continuation_pending = true;
       continue;
     }
     return c;

@@ -52,21 +52,21 @@ TEST(LineWriter, ContinuationLineGetsOneExtraStep) {
     SCOPED_TRACE(testing::Message() << "level " << c.level);
     Rig b("");
     b.f.indent_level = static_cast<std::int16_t>(c.level);
-    b.f.continuation_pending = 1;
+    b.f.continuation_pending = true;
     b.f.append_char('x');
     b.f.emit_pending();
     EXPECT_EQ(b.written(), c.expected);
-    EXPECT_EQ(b.f.continuation_pending, 0);
+    EXPECT_FALSE(b.f.continuation_pending);
   }
 }
 
 TEST(LineWriter, EmptyEmitStartsTheLineWithoutIndentation) {
   Rig b("");
   b.f.indent_level = 1;
-  b.f.continuation_pending = 1;
+  b.f.continuation_pending = true;
   b.f.emit_pending();
   EXPECT_FALSE(b.f.at_line_start);
-  EXPECT_EQ(b.f.continuation_pending, 0);
+  EXPECT_FALSE(b.f.continuation_pending);
   b.f.append_char('x');
   b.f.emit_pending();
   EXPECT_EQ(b.written(), "x");
