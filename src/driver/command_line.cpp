@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "driver/options.h"
+#include "io/dos_path.h"
 #include "io/os.h"
 
 namespace braxo {
@@ -12,12 +13,10 @@ namespace {
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // A DOS name: upper-cased, as DOS has it.
 FileName dos_name(const char* arg) {
   FileName n{arg, arg, false};
-  for (char& c : n.text) c = upper(c);
+  for (char& c : n.text) c = dos_upper(c);
   return n;
 }
 

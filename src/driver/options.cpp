@@ -4,6 +4,7 @@
 
 #include "base/fatal.h"
 #include "driver/messages.h"
+#include "io/dos_path.h"
 
 namespace braxo {
 
@@ -38,9 +39,8 @@ void print_help(std::FILE* stream) {
 void usage_error() { fatal(kExitUsage, msg::help_text()); }
 
 const OptionLetter* find_option_letter(char letter) {
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   for (const OptionLetter& o : kOptionLetters) {
-    if (o.letter == letter) return &o;
+    if (o.letter == dos_upper(letter)) return &o;
   }
   return nullptr;
 }
@@ -55,9 +55,7 @@ void parse_options(const std::vector<const char*>& options, Settings& s, std::FI
       const OptionLetter* o = find_option_letter(letter);
       if (o == nullptr) {
         std::string upper(arg);
-        for (char& c : upper) {
-          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        }
+        for (char& c : upper) c = dos_upper(c);
         fatal(kExitUsage, msg::unknown_flag_message(upper));
       }
       s.*(o->setting) = v;

@@ -9,12 +9,10 @@ namespace braxo {
 
 namespace {
 
-constexpr char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool same_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
+    if (dos_upper(a[i]) != dos_upper(b[i])) return false;
   }
   return true;
 }

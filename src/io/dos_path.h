@@ -7,6 +7,8 @@
 namespace braxo {
 
 constexpr bool is_dos_separator(char c) { return c == '\\' || c == '/'; }
+// DOS ignores the case of ASCII letters: names and option letters are compared upper-cased.
+constexpr char dos_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The host path for a DOS name. '\' and '/' both separate directories. Each component is
 // looked up in its directory: an exact match first, else the first entry (in byte order) that
