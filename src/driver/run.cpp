@@ -195,7 +195,6 @@ void Run::report(const Fatal& f) {
   } else if (!f.phrase.empty() && f.line == kOwnLine) {
     added = msg::own_line_message(f.phrase);
   } else if (!f.phrase.empty() && f.line > 0) {
-    reported_line_ = f.line;
     added = msg::where_message(label_, f.line, f.phrase);
   } else if (!f.phrase.empty()) {
     added = msg::whole_file_message(label_, f.phrase);  // met outside a run: no line to name

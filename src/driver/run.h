@@ -22,8 +22,6 @@ class Run {
   // further failures, writes the message and the line that says where it happened, and
   // returns the status.
   int fail(const Fatal& f);
-  // The script's line that the last failure's message names; 0 when it names none.
-  long reported_line() const { return reported_line_; }
 
  private:
   int format_one(const std::vector<FileName>& names);
@@ -46,7 +44,6 @@ class Run {
   std::unique_ptr<Files> files_;
   std::unique_ptr<Formatter> formatter_;
   std::unique_ptr<DosWriter> dest_;
-  long reported_line_ = 0;
 };
 
 }  // namespace braxo

@@ -142,11 +142,11 @@ Result format(std::string_view script, std::string_view options) {
     r.status = run.execute(args.argc(), args.argv.data());
   } catch (const Fatal& f) {
     r.status = run.fail(f);
+    if (!f.phrase.empty() && f.line > 0) r.line = f.line;  // the line its message names
   } catch (const std::bad_alloc&) {
     std::fputs("braxo: out of memory\n", stderr);
     r.status = kExitFatal;
   }
-  r.line = run.reported_line();
   streams.collect(r);
   return r;
 }
