@@ -113,6 +113,18 @@ void run_pass(Formatter& f, ByteSink& stage) {
   fatal(kExitFatal, std::string(), std::move(phrase), kWholeText);
 }
 
+// The classic rules over the text in `file`, its output thrown away: a failure leaves as Fatal.
+void classic_pass(os::File file, const Settings& s) {
+  struct Discard final : ByteSink {
+    void put(const unsigned char*, std::size_t) override {}
+  } discard;
+  if (!os::rewind(file, false)) temp_failed();
+  Formatter f(s);
+  f.in.attach_file(file, "a temporary file");
+  f.out.attach_sink(&discard);
+  f.run();
+}
+
 }  // namespace
 
 void LineEndTrimmer::put(const unsigned char* p, std::size_t n) {
@@ -363,25 +375,47 @@ void settle(Formatter& first, DosWriter& dest) {
   first.settings = s;
   auto a = std::make_unique<TempFile>();
   auto b = std::make_unique<TempFile>();
-  std::unique_ptr<TempFile> unframed;
+  std::unique_ptr<TempFile> unframed, framed;
   if (trailer) {
     // A header and trailer of braxo's own that the script brings are replaced, not doubled:
-    // the first pass reads the script without them (its lines counted as the script's).
+    // the first pass reads the script without them (its lines counted as the script's). The
+    // script as it came is kept too, for the one case where that frame was text the rules read.
     unframed = std::make_unique<TempFile>();
+    framed = std::make_unique<TempFile>();
     FileStage stage(unframed->file);
     DosText dos(stage);
+    FileStage whole_stage(framed->file);
+    DosText whole(whole_stage);
     FrameRemover frame(false, dos, true);
     const unsigned char *begin, *end;
-    while (first.in.next_block(begin, end)) frame.put(begin, static_cast<std::size_t>(end - begin));
+    while (first.in.next_block(begin, end)) {
+      frame.put(begin, static_cast<std::size_t>(end - begin));
+      whole.put(begin, static_cast<std::size_t>(end - begin));
+    }
     frame.finish();
     dos.finish();
     if (!os::rewind(unframed->file, false)) temp_failed();
     first.in.attach_file(unframed->file, "a temporary file");
-    if (frame.header_removed()) first.src.lines = 2;
+    if (frame.header_removed()) {
+      first.src.lines = 2;
+    } else {
+      framed.reset();
+    }
   }
   {
     FileStage stage(a->file);
-    run_pass(first, stage);
+    try {
+      run_pass(first, stage);
+    } catch (const Fatal&) {
+      if (!framed) throw;
+      // The frame taken off may have been text the rules read (its trailer can close a "for"
+      // header left open): the script as it came decides. Where the classic rules refuse it
+      // too, theirs is the failure; else taking the frame off is what broke it.
+      classic_pass(framed->file, s);
+      not_settled(
+          "without the header and trailer of braxo's own that it brings, its text cannot be "
+          "formatted; nothing was written");
+    }
   }
   for (int pass = 2;; ++pass) {
     if (pass > kMaxSettlePasses) {
