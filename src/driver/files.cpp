@@ -93,6 +93,8 @@ void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWri
   if (!names.empty()) {
     name_source(names[0]);
     display = in_name;
+    // The settled form to a named output reads the source a second time for its check.
+    if (settling_ && names.size() > 1) regular_only_ = cleans_up_ = true;
     in_fd = open_file(0);
   }
   in.attach_file(in_fd, have_in ? in_name : std::string("standard input"));
@@ -108,7 +110,7 @@ void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWri
     have_out = true;
     out.attach_file(open_file(1), work_name);
     if (settling_) {
-      source_again_ = os::open_source(in_path);
+      source_again_ = os::open_source(in_path, true);
       if (source_again_ == os::kNoFile) fatal(kExitFatal, msg::open_failed_message(in_name));
       check_ = std::make_unique<TokenCheck>(settings_.header_trailer != 0, source_again_);
     } else {
@@ -125,8 +127,10 @@ void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWri
 os::File Files::open_file(int mode) {
   if (mode == 0) {
     in_path = host_path(in_name);
-    const os::File f = os::open_source(in_path);
-    if (f == os::kNoFile) fatal(kExitFatal, msg::open_failed_message(in_name), os::last_error(), kWholeText);
+    const os::File f = os::open_source(in_path, regular_only_);
+    // The message names the file looked for, which may not be the name as typed.
+    if (f == os::kNoFile)
+      fatal(kExitFatal, msg::open_failed_message(in_name), in_path + ": " + os::last_error(), kOwnLine);
     return f;
   }
   if (mode != 1) {
@@ -143,6 +147,10 @@ os::File Files::open_file(int mode) {
       work_name = work_path;
     }
   }
+  refuse_work_over_source();
+  if (refuses_read_only_ && !os::is_writable(out_path)) {
+    fatal(kExitFatal, std::string(), "is read-only; nothing was written", kWholeText);
+  }
   if (settings_.confirm_overwrite != 0) {
     if (os::exists(out_path)) ask_overwrite(out_name);
     if (os::exists(work_path)) ask_overwrite(work_name);
@@ -155,8 +163,23 @@ os::File Files::open_file(int mode) {
           work_name + ": cannot be made: " + os::last_error(), kOwnLine);
   }
   work_made = true;
+  if (cleans_up_) removed_on_signal_ = os::remove_on_signal(work_path);
   os::copy_permissions(out_path, f);
   return f;
+}
+
+// A source whose name is the work name would be removed when the work file is made: it is
+// never touched.
+void Files::refuse_work_over_source() const {
+  if (!have_in || (work_path != in_path && !os::is_same_file(in_fd, work_path))) return;
+  fatal(kExitFatal, msg::work_failed_message(work_name),
+        "the work file " + work_name + " would be the source " + in_name + " itself; nothing was written",
+        kOwnLine);
+}
+
+void Files::forget_work() {
+  if (removed_on_signal_) os::keep_on_signal(work_path);
+  removed_on_signal_ = false;
 }
 
 void Files::ask_overwrite(const std::string& name) {
@@ -203,6 +226,7 @@ void Files::discard_typed_ahead() {
 }
 
 Files::~Files() {
+  forget_work();
   check_.reset();  // it may still read the source opened again
   if (source_again_ != os::kNoFile) os::close(source_again_);
   if (have_in && in_fd != os::kNoFile && in_fd != os::standard_input()) os::close(in_fd);
@@ -231,12 +255,16 @@ void Files::check_same_script() {
   fatal(kExitFatal, std::string(), msg::not_same_script_phrase(out_name), line);
 }
 
-std::string Files::kept_work() const { return work_made ? work_name : std::string(); }
+// A message names a work file only while it is there: another run may have renamed it away.
+std::string Files::kept_work() const {
+  return work_made && os::exists(work_path) ? work_name : std::string();
+}
 
 std::string Files::abandon(DosWriter& out) {
   out.discard();
+  forget_work();
   if (!work_made) return {};
-  if (rename_tried) return work_name;
+  if (rename_tried) return kept_work();
   os::remove(work_path);
   work_made = false;
   return {};
@@ -246,7 +274,9 @@ std::string Files::abandon(DosWriter& out) {
 // holds part of a text.
 void Files::replace_output() {
   rename_tried = true;
-  if (!os::replace(work_path, out_path)) {
+  const bool replaced = os::replace(work_path, out_path);
+  if (replaced) forget_work();
+  if (!replaced) {
     fatal(kExitFatal, msg::rename_failed_message(work_name, out_name),
           work_name + " cannot replace " + out_name + ": " + os::last_error(), kOwnLine);
   }

@@ -60,6 +60,13 @@ class Files {
   // An output file that is a symbolic link: the file it leads to is replaced, and the link
   // stays (the work file stands beside that file).
   void following_links() { following_links_ = true; }
+  // A modern mode: the source must be a regular file (it is read more than once and must not
+  // block), a signal removes the work file, and with `replacing` a read-only file is refused.
+  void modern(bool replacing) {
+    regular_only_ = true;
+    cleans_up_ = true;
+    refuses_read_only_ = replacing;
+  }
 
   os::File open_file(int mode);
   const std::string& source_name() const { return in_name; }  // with its extension
@@ -73,6 +80,8 @@ class Files {
   void discard_typed_ahead();
   void replace_output();
   void check_same_script();
+  void refuse_work_over_source() const;
+  void forget_work();
 
   Settings settings_;
   std::string in_name, out_name, work_name;  // DOS names upper-cased, or host paths as typed
@@ -89,6 +98,10 @@ class Files {
   std::string stdin_name_;
   bool following_links_ = false;
   os::File source_again_ = os::kNoFile;  // the source opened once more for the check
+  bool regular_only_ = false;
+  bool cleans_up_ = false;          // a signal or a failure removes the work file
+  bool refuses_read_only_ = false;  // a file no one may write is not replaced
+  bool removed_on_signal_ = false;  // work_path is registered for removal on a signal
 };
 
 }  // namespace braxo

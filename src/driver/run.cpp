@@ -21,7 +21,7 @@ void write_err(std::string_view text) { std::fwrite(text.data(), 1, text.size(),
 // The whole file, as bytes; empty when it cannot be read (the formatter has read it already).
 std::string file_bytes(const std::string& path) {
   std::string bytes;
-  const os::File f = os::open_source(path);
+  const os::File f = os::open_source(path, true);
   if (f == os::kNoFile) return bytes;
   unsigned char block[65536];
   for (long got; (got = os::read(f, block, sizeof block)) > 0;) {
@@ -29,6 +29,14 @@ std::string file_bytes(const std::string& path) {
   }
   os::close(f);
   return bytes;
+}
+
+// Status 0 once everything written reached standard output; a failed write is no success.
+int written_to_stdout(std::string_view what) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    fatal(kExitFatal, std::string(), std::string(what) + " cannot be written to standard output", kOwnLine);
+  }
+  return kExitOk;
 }
 
 }  // namespace
@@ -45,13 +53,11 @@ int Run::execute(int argc, char** argv) {
   if (cl.mode == Mode::kHelp) {
     print_help(stdout);
     std::fputs(msg::kLongOptionsHelp.data(), stdout);
-    std::fflush(stdout);
-    return kExitOk;
+    return written_to_stdout("the help text");
   }
   if (cl.mode == Mode::kVersion) {
     std::fputs(msg::version_text().c_str(), stdout);
-    std::fflush(stdout);
-    return kExitOk;
+    return written_to_stdout("the version");
   }
   parse_options(cl.options, settings_, stderr);
   settings_.spaces = cl.spaces;
@@ -127,8 +133,9 @@ int Run::format_one(const std::vector<FileName>& names) {
 int Run::check(const std::vector<FileName>& files) {
   return each_file(files, [&](const FileName& name) {
     new_run(settings_);
+    files_->modern(false);
     files_->open_source(name, settings_, formatter_->in);
-    const os::File source = os::open_source(files_->source_path());
+    const os::File source = os::open_source(files_->source_path(), true);
     if (source == os::kNoFile) fatal(kExitFatal, msg::open_failed_message(files_->source_name()));
     FileComparison same(source);
     dest_->attach_sink(&same);
@@ -155,6 +162,7 @@ int Run::in_place(const std::vector<FileName>& files) {
   s.confirm_overwrite = 0;  // the user asked for the replacement
   return each_file(files, [&](const FileName& name) {
     new_run(s);
+    files_->modern(true);
     files_->settling();
     files_->following_links();
     files_->open_files({name, name}, s, formatter_->in, *dest_);
@@ -170,6 +178,7 @@ int Run::diff(const std::vector<FileName>& files) {
   std::string text;
   return each_file(files, [&](const FileName& name) {
     new_run(settings_);
+    files_->modern(false);
     files_->open_source(name, settings_, formatter_->in);
     text.clear();
     dest_->attach_string(&text);
@@ -178,7 +187,8 @@ int Run::diff(const std::vector<FileName>& files) {
     files_->finish(*dest_);
     const std::string before = file_bytes(files_->source_path());
     if (before == text) return kExitOk;
-    const std::string d = unified_diff(before, text, name.typed);
+    // Labelled with the file read, so that patch -p0 run where braxo ran finds it.
+    const std::string d = unified_diff(before, text, files_->source_path());
     std::fwrite(d.data(), 1, d.size(), stdout);
     if (std::fflush(stdout) != 0) fatal(kExitFatal, "\nUnable to write standard output. Cannot continue!\n");
     return 1;

@@ -30,12 +30,20 @@ void init_process();
 File standard_input();
 File standard_output();
 
-// The script, opened for reading; kNoFile when it cannot be opened or is a directory.
-File open_source(const std::string& path);
+// The script, opened for reading; kNoFile when it cannot be opened or is a directory. With
+// `regular_only`, anything but a regular file (a FIFO, a device) is refused, and the open never
+// waits for a writer; without it a FIFO is opened as any reader opens one.
+File open_source(const std::string& path, bool regular_only = false);
+// Whether `path` names the file that `file` has open (the same file, not only the same name).
+bool is_same_file(File file, const std::string& path);
+// Whether the file at `path` may be replaced by its owner's choice: false when its mode bits give
+// no one write permission (root included) or this user may not write it.
+bool is_writable(const std::string& path);
 // The work file, created anew: whatever stands at its name goes first, and the file is never
 // opened through a link or reparse point planted there. kNoFile on failure.
 File create_work_file(const std::string& path);
-// Gives `file` the permission bits of the regular file at `path`, if there is one.
+// Gives `file` the permission bits of the regular file at `path`, if there is one; set-user-ID,
+// set-group-ID and sticky bits are not carried over.
 void copy_permissions(const std::string& path, File file);
 
 // A file for passes that no one else sees, open for reading and writing: it has no name once
@@ -56,8 +64,13 @@ bool write_all(File file, const unsigned char* buf, std::size_t n);
 // Makes what was written durable; a pipe or console needs nothing and succeeds.
 bool sync(File file);
 bool close(File file);
-// The system's explanation of the last failure of the calls above.
+// The system's explanation of the last failure of the calls above on this thread.
 std::string last_error();
+
+// Files that a signal which ends the process (interrupt, terminate, hang-up) removes first; the
+// process then exits with 128 + the signal's number. A few at a time; false when none is free.
+bool remove_on_signal(const std::string& path);
+void keep_on_signal(const std::string& path);
 
 // When `path` is a symbolic link, the path of the file it leads to in the end (links resolved);
 // an empty string when it is no link or leads nowhere. (Windows: always empty.)

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -18,11 +19,34 @@ namespace {
 
 int fd(File f) { return static_cast<int>(f); }
 
-int saved_errno = 0;
+// Each thread keeps its own reason: the token check reads files on a thread of its own.
+thread_local int saved_errno = 0;
+thread_local const char* saved_text = nullptr;  // a reason of braxo's own, else saved_errno's
 
 bool failed() {
   saved_errno = errno;
+  saved_text = nullptr;
   return false;
+}
+
+bool failed_because(const char* why) {
+  saved_text = why;
+  return false;
+}
+
+// strerror_r comes in two forms; whichever the C library has, the text ends up here.
+[[maybe_unused]] const char* error_text(int result, const char* buf) {
+  return result == 0 ? buf : "unknown error";
+}
+[[maybe_unused]] const char* error_text(const char* result, const char*) { return result; }
+
+const char* kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a directory, not a regular file";
+  if (S_ISFIFO(mode)) return "is a FIFO (a named pipe), not a regular file";
+  if (S_ISCHR(mode)) return "is a character device, not a regular file";
+  if (S_ISBLK(mode)) return "is a block device, not a regular file";
+  if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+  return "is not a regular file";
 }
 
 // Where files that no one else sees go: $TMPDIR, or /tmp when it is unset.
@@ -48,17 +72,40 @@ void init_process() { std::signal(SIGPIPE, SIG_IGN); }
 File standard_input() { return STDIN_FILENO; }
 File standard_output() { return STDOUT_FILENO; }
 
-File open_source(const std::string& path) {
-  const int f = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+File open_source(const std::string& path, bool regular_only) {
+  // Without O_NONBLOCK the open of a FIFO would wait for a writer, perhaps forever.
+  const int f = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));
   struct stat st;
-  // A directory opens on this host but holds no script.
-  if (f < 0 || ::fstat(f, &st) != 0 || S_ISDIR(st.st_mode)) {
-    if (f >= 0 && S_ISDIR(st.st_mode)) errno = EISDIR;
+  if (f < 0 || ::fstat(f, &st) != 0) {
     failed();
     if (f >= 0) ::close(f);
     return kNoFile;
   }
+  // A directory opens on this host but holds no script.
+  if (S_ISDIR(st.st_mode) || (regular_only && !S_ISREG(st.st_mode))) {
+    if (S_ISDIR(st.st_mode)) {
+      errno = EISDIR;
+      failed();
+    } else {
+      failed_because(kind_of(st.st_mode));
+    }
+    ::close(f);
+    return kNoFile;
+  }
+  if (regular_only) ::fcntl(f, F_SETFL, ::fcntl(f, F_GETFL) & ~O_NONBLOCK);
   return f;
+}
+
+bool is_same_file(File file, const std::string& path) {
+  struct stat a, b;
+  return ::fstat(fd(file), &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+bool is_writable(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return true;  // nothing there yet
+  return (st.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
 File create_work_file(const std::string& path) {
@@ -70,7 +117,7 @@ File create_work_file(const std::string& path) {
 
 void copy_permissions(const std::string& path, File file) {
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd(file), st.st_mode & 07777);
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd(file), st.st_mode & 0777);
 }
 
 File create_temp_file() {
@@ -143,7 +190,66 @@ bool sync(File file) {
 
 bool close(File file) { return ::close(fd(file)) == 0 || errno == EINTR || failed(); }
 
-std::string last_error() { return std::strerror(saved_errno); }
+std::string last_error() {
+  if (saved_text != nullptr) return saved_text;
+  char buf[256] = {};
+  return error_text(::strerror_r(saved_errno, buf, sizeof buf), buf);
+}
+
+namespace {
+
+// The files a signal removes: fixed slots, so that the handler needs no memory and takes no lock.
+constexpr int kSignalSlots = 8;
+constexpr std::size_t kSignalPath = 4096;
+char signal_paths[kSignalSlots][kSignalPath];
+// 0 free, 1 being filled, 2 holding a path; lock-free, so the handler may read them.
+std::atomic<int> signal_slot_used[kSignalSlots];
+
+extern "C" void remove_and_exit(int sig) {
+  for (int i = 0; i < kSignalSlots; ++i) {
+    if (signal_slot_used[i].load() == 2) ::unlink(signal_paths[i]);
+  }
+  ::_exit(128 + sig);
+}
+
+void catch_ending_signals() {
+  static std::atomic<bool> installed{false};
+  if (installed.exchange(true)) return;
+  struct sigaction sa {};
+  sa.sa_handler = remove_and_exit;
+  sigemptyset(&sa.sa_mask);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&sa.sa_mask, sig);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    // A signal the caller ignores (nohup, a background job) stays ignored.
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &sa, nullptr);
+  }
+}
+
+}  // namespace
+
+bool remove_on_signal(const std::string& path) {
+  if (path.size() >= kSignalPath) return false;
+  catch_ending_signals();
+  for (int i = 0; i < kSignalSlots; ++i) {
+    int free = 0;
+    if (!signal_slot_used[i].compare_exchange_strong(free, 1)) continue;
+    std::memcpy(signal_paths[i], path.c_str(), path.size() + 1);
+    signal_slot_used[i].store(2);
+    return true;
+  }
+  return false;
+}
+
+void keep_on_signal(const std::string& path) {
+  for (int i = 0; i < kSignalSlots; ++i) {
+    if (signal_slot_used[i].load() == 2 && path == signal_paths[i]) {
+      signal_slot_used[i].store(0);
+      return;
+    }
+  }
+}
 
 std::string link_target(const std::string& path) {
   struct stat st;

@@ -4,6 +4,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "io/os.h"
@@ -15,7 +16,8 @@ namespace {
 HANDLE handle(File f) { return reinterpret_cast<HANDLE>(f); }
 File file_of(HANDLE h) { return h == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<File>(h); }
 
-DWORD saved_error = 0;
+// Each thread keeps its own reason: the token check reads files on a thread of its own.
+thread_local DWORD saved_error = 0;
 
 bool failed() {
   saved_error = GetLastError();
@@ -49,7 +51,8 @@ void init_process() {
 File standard_input() { return file_of(GetStdHandle(STD_INPUT_HANDLE)); }
 File standard_output() { return file_of(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
-File open_source(const std::string& path) {
+// Windows opens no FIFO by a name from the command line that could block: every name opens at once.
+File open_source(const std::string& path, bool) {
   const DWORD attributes = GetFileAttributesW(wide(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     SetLastError(ERROR_DIRECTORY);
@@ -60,6 +63,24 @@ File open_source(const std::string& path) {
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (f == kNoFile) failed();
   return f;
+}
+
+bool is_same_file(File file, const std::string& path) {
+  const HANDLE other =
+      CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (other == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a{}, b{};
+  const bool same = GetFileInformationByHandle(handle(file), &a) && GetFileInformationByHandle(other, &b) &&
+                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                    a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  CloseHandle(other);
+  return same;
+}
+
+bool is_writable(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0;
 }
 
 File create_work_file(const std::string& path) {
@@ -168,6 +189,47 @@ std::string last_error() {
   if (text) LocalFree(text);
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
   return s;
+}
+
+namespace {
+
+// The files Ctrl-C, Ctrl-Break or closing the console removes: fixed slots, read by the
+// handler on a thread of its own.
+constexpr int kSignalSlots = 8;
+std::wstring signal_paths[kSignalSlots];
+std::atomic<int> signal_slot_used[kSignalSlots];  // 0 free, 1 being filled, 2 holding a path
+
+BOOL WINAPI remove_and_exit(DWORD event) {
+  for (int i = 0; i < kSignalSlots; ++i) {
+    if (signal_slot_used[i].load() == 2) DeleteFileW(signal_paths[i].c_str());
+  }
+  // As a POSIX shell reports SIGINT (2) and SIGHUP (1).
+  ExitProcess(event == CTRL_CLOSE_EVENT ? 129 : 130);
+}
+
+}  // namespace
+
+bool remove_on_signal(const std::string& path) {
+  static std::atomic<bool> installed{false};
+  if (!installed.exchange(true)) SetConsoleCtrlHandler(remove_and_exit, TRUE);
+  for (int i = 0; i < kSignalSlots; ++i) {
+    int free = 0;
+    if (!signal_slot_used[i].compare_exchange_strong(free, 1)) continue;
+    signal_paths[i] = wide(path);
+    signal_slot_used[i].store(2);
+    return true;
+  }
+  return false;
+}
+
+void keep_on_signal(const std::string& path) {
+  const std::wstring w = wide(path);
+  for (int i = 0; i < kSignalSlots; ++i) {
+    if (signal_slot_used[i].load() == 2 && signal_paths[i] == w) {
+      signal_slot_used[i].store(0);
+      return;
+    }
+  }
 }
 
 std::string link_target(const std::string&) { return {}; }

@@ -115,6 +115,8 @@ Process run_braxo(const std::vector<std::string>& args, std::string_view input, 
                         : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
+    // A run that hangs fails its test (status 128 + SIGALRM) instead of stopping the suite.
+    ::alarm(300);
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);

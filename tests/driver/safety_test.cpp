@@ -1,0 +1,172 @@
+// A user's files under conditions a formatter meets in real use: names that collide, files that
+// are no regular files, read-only and set-ID files, signals, and output that cannot be written.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "support/harness.h"
+
+namespace braxo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+const char kScript[] = "main()\r\n{\r\nint x=1;\r\n}\r\n";
+const char kUnclosed[] = "main()\r\n{\r\nprints(\"oops);\r\n}\r\n";
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A source whose name is also its work name (or that is the same file under it) is never made
+// anew or removed: the run refuses, and the source keeps every byte.
+TEST(Safety, AWorkNameThatNamesTheSourceLeavesTheSourceAlone) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string source, text;
+    const char* link = nullptr;  // a hard link to the source at this name
+  } cases[] = {
+      {"in place", {"--quiet", "--in-place", "G.$$$"}, "G.$$$", kScript},
+      {"settled to an output", {"--quiet", "--settle", "-R0", "G.$$$", "g"}, "G.$$$", kScript},
+      {"classic, a script that fails", {"-R0", "A.$$$", "a"}, "A.$$$", kUnclosed},
+      {"classic, a script that formats", {"-R0", "A.$$$", "a"}, "A.$$$", kScript},
+      {"the work name a link to the source", {"-R0", "b", "c"}, "B.SLT", kScript, "C.$$$"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.file(c.source), c.text);
+    if (c.link) {
+      ASSERT_EQ(::link(dir.file(c.source).c_str(), dir.file(c.link).c_str()), 0);
+    }
+    const auto before = names_in(dir.path);
+    const test::Process p = test::run_braxo(c.args, "", dir.path);
+    EXPECT_EQ(p.status, 4);
+    EXPECT_NE(p.err.find("would be the source"), std::string::npos) << p.err;
+    EXPECT_EQ(read_file(dir.file(c.source)), c.text);
+    EXPECT_EQ(names_in(dir.path), before);
+  }
+}
+
+// Modes that read a source more than once take regular files only, and say so at once: a FIFO
+// would block the open, and its text could not be read a second time.
+TEST(Safety, ModesThatReadASourceAgainRefuseAFifoAtOnce) {
+  const std::vector<std::vector<std::string>> modes = {{"--diff", "p.slt"},
+                                                       {"--in-place", "p.slt"},
+                                                       {"--check", "p.slt"},
+                                                       {"--settle", "-R0", "p.slt", "out"}};
+  for (const auto& args : modes) {
+    SCOPED_TRACE(args[0]);
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("p.slt").c_str(), 0644), 0);
+    std::vector<std::string> quiet = {"--quiet"};
+    quiet.insert(quiet.end(), args.begin(), args.end());
+    const test::Process p = test::run_braxo(quiet, "", dir.path);
+    EXPECT_EQ(p.status, 4);
+    EXPECT_NE(p.err.find("braxo: p.slt: is a FIFO (a named pipe), not a regular file"), std::string::npos)
+        << p.err;
+    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"p.slt"}) << "no work file left";
+  }
+}
+
+TEST(Safety, InPlaceRefusesAReadOnlyFileAndDropsSetIdBits) {
+  TempDir dir;
+  write_file(dir.file("ro.slt"), kScript);
+  ASSERT_EQ(::chmod(dir.file("ro.slt").c_str(), 0444), 0);
+  test::Process p = test::run_braxo({"--quiet", "--in-place", "ro.slt"}, "", dir.path);
+  EXPECT_EQ(p.status, 4);
+  EXPECT_EQ(p.err, "braxo: ro.slt: is read-only; nothing was written\n");
+  EXPECT_EQ(read_file(dir.file("ro.slt")), kScript);
+  EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"ro.slt"});
+
+  write_file(dir.file("id.slt"), kScript);
+  ASSERT_EQ(::chmod(dir.file("id.slt").c_str(), 06755), 0);
+  p = test::run_braxo({"--quiet", "--in-place", "id.slt"}, "", dir.path);
+  EXPECT_EQ(p.status, 0) << p.err;
+  struct stat st;
+  ASSERT_EQ(::stat(dir.file("id.slt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  EXPECT_NE(read_file(dir.file("id.slt")), kScript) << "formatted";
+}
+
+// The diff names the file braxo read, so that patch -p0 in the same folder finds it.
+TEST(Safety, DiffLabelsTheFileRead) {
+  for (const char* typed : {"good", "GOOD", "Good.SLT"}) {
+    SCOPED_TRACE(typed);
+    TempDir dir;
+    write_file(dir.file("good.slt"), kScript);
+    const test::Process p = test::run_braxo({"--quiet", "--diff", typed}, "", dir.path);
+    EXPECT_EQ(p.status, 1) << p.err;
+    EXPECT_EQ(p.out.rfind("--- good.slt\n+++ good.slt\n", 0), 0u) << p.out;
+    write_file(dir.file("d.patch"), p.out);
+    if (std::system("command -v patch >/dev/null") != 0) continue;
+    const std::string apply = "cd '" + dir.path + "' && patch -s -p0 < d.patch";
+    ASSERT_EQ(std::system(apply.c_str()), 0);
+    EXPECT_EQ(test::run_braxo({"--quiet", "--check", "good.slt"}, "", dir.path).status, 0);
+  }
+}
+
+TEST(Safety, AMissingSourceIsNamedAsLookedFor) {
+  TempDir dir;
+  const test::Process p = test::run_braxo({"--quiet", "--check", "noext"}, "", dir.path);
+  EXPECT_EQ(p.status, 4);
+  EXPECT_EQ(p.err, "\nUnable to open NOEXT.SLT. Try BRAXO ?\nbraxo: NOEXT.SLT: No such file or directory\n");
+}
+
+TEST(Safety, HelpAndVersionThatCannotBeWrittenFail) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const test::Process p = test::run_braxo({option}, "", ".", test::Stdout::kDevFull);
+    EXPECT_EQ(p.status, 4);
+    EXPECT_NE(p.err.find("cannot be written to standard output"), std::string::npos) << p.err;
+  }
+}
+
+// Interrupted, terminated or hung up while it works, a modern mode removes its work file and
+// exits as a shell expects of a signal; the source stays as it was.
+TEST(Safety, ASignalRemovesTheWorkFileOfAModernMode) {
+  std::string big;
+  for (int i = 0; big.size() < (24u << 20); ++i) big += "main()\r\n{\r\nint x=1;\r\n}\r\n";
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    write_file(dir.file("big.slt"), big);
+    const std::string binary = fs::absolute(BRAXO_BINARY).string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir.path.c_str()) != 0) ::_exit(127);
+      ::execl(binary.c_str(), "braxo", "--quiet", "--in-place", "big.slt", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // The work file stands from the start of the run to its rename.
+    bool seen = false;
+    for (int i = 0; i < 20000 && !seen; ++i) {
+      seen = fs::exists(dir.file("BIG.$$$")) || fs::exists(dir.file("big.$$$"));
+      if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(seen);
+    ::kill(pid, sig);
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    ASSERT_TRUE(WIFEXITED(wstatus)) << "killed by signal " << WTERMSIG(wstatus);
+    EXPECT_EQ(WEXITSTATUS(wstatus), 128 + sig);
+    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"big.slt"});
+    EXPECT_EQ(read_file(dir.file("big.slt")), big);
+  }
+}
+
+}  // namespace
+}  // namespace braxo
