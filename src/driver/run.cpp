@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <cstdio>
+#include <exception>
 #include <new>
 
 #include "driver/command_line.h"
@@ -39,7 +40,31 @@ int written_to_stdout(std::string_view what) {
   return kExitOk;
 }
 
+// What an exception that is no Fatal says, as one: out of memory above all, met anywhere.
+Fatal as_fatal(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const Fatal& f) {
+    return f;
+  } catch (const std::bad_alloc&) {
+    return Fatal{kExitFatal, std::string(msg::kNoMemory), "there is not enough memory to go on", kWholeText};
+  } catch (const std::exception& x) {
+    return Fatal{kExitFatal, std::string(), std::string("an internal error stopped the run: ") + x.what(),
+                 kWholeText};
+  } catch (...) {
+    return Fatal{kExitFatal, std::string(), "an internal error stopped the run", kWholeText};
+  }
+}
+
 }  // namespace
+
+int Run::main(int argc, char** argv) {
+  try {
+    return execute(argc, argv);
+  } catch (...) {
+    return fail(as_fatal(std::current_exception()));
+  }
+}
 
 int Run::execute(int argc, char** argv) {
   if (argc > 1 && argv[1][0] == '?') {
@@ -99,8 +124,8 @@ int Run::each_file(const std::vector<FileName>& files, One one) {
     label_ = name.typed;
     try {
       if (one(name) != kExitOk && status == kExitOk) status = 1;
-    } catch (const Fatal& f) {
-      report(f);
+    } catch (...) {
+      report(as_fatal(std::current_exception()));
       status = kExitFatal;
     }
   }

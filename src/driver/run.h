@@ -22,6 +22,9 @@ class Run {
   // further failures, writes the message and the line that says where it happened, and
   // returns the status.
   int fail(const Fatal& f);
+  // The whole program as an entry runs it: execute, and every way it can end turned into a
+  // status with its message (running out of memory and any other exception included).
+  int main(int argc, char** argv);
 
  private:
   int format_one(const std::vector<FileName>& names);

@@ -20,7 +20,20 @@ TokenCheck::TokenCheck(bool header_trailer, os::File source_file)
       readers_{TokenReader(source_file == os::kNoFile), TokenReader(false)},
       frames_{FrameRemover(false, feeds_[0]), FrameRemover(true, feeds_[1])} {
 #ifndef BRAXO_NO_THREADS
-  worker_ = std::thread([this] { work(); });
+  worker_ = std::thread([this] {
+    // Whatever ends this side (memory, a file that cannot be read) ends the run on its own
+    // thread, through finish(), and never the process.
+    try {
+      work();
+    } catch (...) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        error_ = std::current_exception();
+        done_ = true;
+      }
+      changed_.notify_all();
+    }
+  });
 #endif
 }
 
@@ -49,6 +62,7 @@ std::int64_t TokenCheck::finish() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return done_; });
 #endif
+  if (error_) std::rethrow_exception(error_);
   return differs_;
 }
 

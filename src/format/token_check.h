@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -74,6 +75,7 @@ class TokenCheck {
   // brings braxo's own (the settled form replaces them).
   FrameRemover frames_[2];
   std::int64_t differs_ = -1;
+  std::exception_ptr error_;  // what ended the comparing side, given to the run by finish()
 #ifndef BRAXO_NO_THREADS
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -3,6 +3,7 @@
 // of the test program so that a test can make every allocation fail for a while.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -11,15 +12,19 @@
 
 #include "base/fatal.h"
 #include "driver/files.h"
+#include "driver/run.h"
 #include "support/harness.h"
 
 namespace {
 bool fail_allocations = false;  // while set, operator new fails
+// While not negative, operator new succeeds this many more times (on any thread), then fails.
+std::atomic<long> allocations_left{-1};
 }  // namespace
 
 // Not inlined: the compiler would otherwise pair these with the library's own allocation.
 [[gnu::noinline]] void* operator new(std::size_t n) {
   if (fail_allocations) throw std::bad_alloc();
+  if (allocations_left.load() >= 0 && allocations_left.fetch_sub(1) <= 0) throw std::bad_alloc();
   if (void* p = std::malloc(n != 0 ? n : 1)) return p;
   throw std::bad_alloc();
 }
@@ -72,6 +77,45 @@ TEST(Files, NoMemoryForTheNamesEndsWithStatusFour) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nInsufficient memory available, Cannot continue!\n");
   EXPECT_EQ(status, 4);
   EXPECT_EQ(message_size, 0u) << "the message went to standard error already";
+}
+
+// Memory that runs out anywhere in a run, on the check's thread too, ends it with status 4, a
+// message and the usual clean-up: never terminate, never a work file left, never half a file.
+TEST(Files, NoMemoryAnywhereInARunEndsWithStatusFour) {
+  if (!allocations_can_fail()) GTEST_SKIP() << "operator new is the sanitizer's in this build";
+  std::string script;
+  for (int i = 0; i < 3000; ++i) script += "main()\r\n{\r\nint x=\"a long enough literal\";\r\n}\r\n";
+  const std::filesystem::path here = std::filesystem::current_path();
+  int failures = 0;
+  for (const char* mode : {"--in-place", "--check"}) {
+    for (long left = 0; left < 400; left += 7) {
+      SCOPED_TRACE(std::string(mode) + ", allocations before the failure: " + std::to_string(left));
+      test::TempDir dir;
+      test::write_file(dir.file("a.slt"), script);
+      std::filesystem::current_path(dir.path);
+      std::string args[] = {"braxo", "--quiet", mode, "a.slt"};
+      char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
+      testing::internal::CaptureStderr();
+      int status = -1;
+      {
+        braxo::Run run;
+        allocations_left = left;
+        status = run.main(4, argv);
+        allocations_left = -1;
+      }
+      const std::string err = testing::internal::GetCapturedStderr();
+      std::filesystem::current_path(here);
+      EXPECT_TRUE(status == 0 || status == 1 || status == 4) << status;
+      if (status == 4) {
+        ++failures;
+        EXPECT_NE(err.find("memory"), std::string::npos) << err;
+      }
+      const std::string after = test::read_file(dir.file("a.slt"));
+      EXPECT_TRUE(after == script || status == 0) << "a file is replaced only by a whole run";
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1) << "no work file left";
+    }
+  }
+  EXPECT_GT(failures, 0) << "memory ran out in some runs";
 }
 
 }  // namespace
