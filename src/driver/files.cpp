@@ -76,6 +76,7 @@ void Files::open_source(const FileName& name, const Settings& s, DosReader& in) 
     name_source(name);
     in_fd = open_file(0);
     in.attach_file(in_fd, in_name);
+    if (regular_only_ || settling_) in.refuse_text_after_end();
   });
 }
 
@@ -98,6 +99,8 @@ void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWri
     in_fd = open_file(0);
   }
   in.attach_file(in_fd, have_in ? in_name : std::string("standard input"));
+  // The settled form keeps all of a script: text after its Ctrl-Z is not silently lost.
+  if (regular_only_ || settling_) in.refuse_text_after_end();
   if (names.size() > 1) {
     out_name = names[1].text;
     host_names = names[1].host;

@@ -20,6 +20,8 @@ void DosReader::attach_memory(const void* data, std::size_t n, std::size_t windo
   last_ = '\n';
   held_cr_ = false;
   ended_ = false;
+  strict_end_ = false;
+  lines_before_ = 0;
   file_ = os::kNoFile;
   memory_ = static_cast<const unsigned char*>(data);
   memory_left_ = n;
@@ -77,6 +79,24 @@ std::size_t DosReader::fold_line_ends(unsigned char* d, std::size_t n) {
   return static_cast<std::size_t>(w - d);
 }
 
+// The Ctrl-Z at chunk[at] ends the text; a byte after it that is no Ctrl-Z (in this chunk
+// or in what the stream still holds) would be lost, so the run ends, naming the Ctrl-Z's line.
+void DosReader::check_after_end(const unsigned char* chunk, std::size_t at, std::size_t got) {
+  const auto not_end = [](unsigned char c) { return c != 0x1A; };
+  bool text_after = std::any_of(chunk + at + 1, chunk + got, not_end);
+  if (!text_after) {
+    // What follows in the stream is read into a block of its own: the chunk's text is still
+    // to be delivered.
+    const std::unique_ptr<unsigned char[]> rest = std::make_unique<unsigned char[]>(kBlock);
+    for (long k = read_raw(rest.get(), kBlock); k > 0 && !text_after; k = read_raw(rest.get(), kBlock))
+      text_after = std::any_of(rest.get(), rest.get() + k, not_end);
+  }
+  if (!text_after) return;
+  const long line = lines_before_ + std::count(chunk, chunk + at, '\n') + 1;
+  fatal(kExitFatal, std::string(), "text follows the Ctrl-Z that ends the script here; nothing was written",
+        line);
+}
+
 bool DosReader::next_block(const unsigned char*& begin, const unsigned char*& end) {
   unsigned char* const chunk = block_.get() + kMargin + 1;
   unsigned char* start = chunk;
@@ -91,6 +111,9 @@ bool DosReader::next_block(const unsigned char*& begin, const unsigned char*& en
       if (const void* z = std::memchr(chunk, 0x1A, n)) {
         n = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - chunk);
         ended_ = true;
+        if (strict_end_) check_after_end(chunk, n, static_cast<std::size_t>(got));
+      } else if (strict_end_) {
+        lines_before_ += std::count(chunk, chunk + n, '\n');
       }
     }
     if (held_cr_) {

@@ -52,6 +52,9 @@ class DosReader {
 
   // From now on every block is also handed to `tap` (null: to none) as it is delivered.
   void tap(ByteSink* t) { tap_ = t; }
+  // Text after the Ctrl-Z that ends the input ends the run instead of being dropped: only more
+  // Ctrl-Z bytes may follow it. Holds until the next attach.
+  void refuse_text_after_end() { strict_end_ = true; }
 
   // The next block of characters, never empty, in [begin, end); false at the end, with begin
   // and end at an empty block (whose margin still holds the last characters). The block stays
@@ -61,12 +64,15 @@ class DosReader {
  private:
   long read_raw(unsigned char* d, std::size_t n);               // bytes of the stream as they stand
   std::size_t fold_line_ends(unsigned char* d, std::size_t n);  // the characters of a chunk
+  void check_after_end(const unsigned char* chunk, std::size_t at, std::size_t got);
 
   std::unique_ptr<unsigned char[]> block_;        // kMargin characters, a held CR, a chunk, kSlack
   std::array<unsigned char, kMargin> history_{};  // the last characters delivered; 0 before the first
   unsigned char last_ = '\n';                     // the last character delivered; LF also when none was
   bool held_cr_ = false;                          // a chunk ended in CR: its LF may open the next one
   bool ended_ = false;                            // a Ctrl-Z, the stream's end or a failure was met
+  bool strict_end_ = false;                       // see refuse_text_after_end()
+  long lines_before_ = 0;                         // with strict_end_: line ends in the chunks read so far
   os::File file_ = os::kNoFile;                   // none: memory input
   const unsigned char* memory_ = nullptr;         // memory input not handed out yet
   std::size_t memory_left_ = 0;

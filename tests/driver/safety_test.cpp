@@ -82,6 +82,43 @@ TEST(Safety, ModesThatReadASourceAgainRefuseAFifoAtOnce) {
   }
 }
 
+// The settled form keeps all of a script: text after the Ctrl-Z that ends it is refused, naming
+// the Ctrl-Z's line, where the classic run drops it as DOS does. A final run of Ctrl-Z is the
+// end-of-file mark and fine.
+TEST(Safety, TextAfterTheCtrlZIsRefusedByTheModernModes) {
+  const std::string after = std::string(kScript) + "\x1A" + "int lost;\r\n";
+  const std::string marked = std::string(kScript) + "\x1A\x1A\x1A";
+  // Past the first block of a read, so that the rest is looked at in the stream too.
+  std::string far = std::string(kScript) + "\x1A";
+  far.append(200000, '\x1A');
+  far += "x";
+  struct Case {
+    std::vector<std::string> args;
+    std::string text;
+    int status;
+  } cases[] = {
+      {{"--in-place", "z.slt"}, after, 4}, {{"--check", "z.slt"}, after, 4},
+      {{"--diff", "z.slt"}, after, 4},     {{"--settle", "-R0", "z.slt", "out"}, after, 4},
+      {{"--in-place", "z.slt"}, far, 4},   {{"--in-place", "z.slt"}, marked, 0},
+      {{"--check", "z.slt"}, marked, 1},   {{"-R0", "z.slt", "out"}, after, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.text == marked ? " a final Ctrl-Z" : c.text == far ? " far" : ""));
+    TempDir dir;
+    write_file(dir.file("z.slt"), c.text);
+    std::vector<std::string> args = {"--quiet"};
+    if (c.args[0] == "-R0") args.clear();
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const test::Process p = test::run_braxo(args, "", dir.path);
+    EXPECT_EQ(p.status, c.status) << p.err;
+    if (c.status == 4) {
+      EXPECT_NE(p.err.find("braxo: z.slt:5: text follows the Ctrl-Z"), std::string::npos) << p.err;
+      EXPECT_EQ(read_file(dir.file("z.slt")), c.text);
+      EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"z.slt"});
+    }
+  }
+}
+
 TEST(Safety, InPlaceRefusesAReadOnlyFileAndDropsSetIdBits) {
   TempDir dir;
   write_file(dir.file("ro.slt"), kScript);
