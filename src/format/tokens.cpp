@@ -137,6 +137,10 @@ void TokenReader::scan() {
   const std::size_t safe = finished_ ? n : (n > 2 ? n - 2 : 0);
   const bool noting = note_until_ >= 0;
   while (i_ < safe) {
+    if (literal_ != 0) {
+      if (!literal_piece()) break;
+      continue;
+    }
     const char* const t = s_.data();
     std::size_t i = i_;
     // Each character read here writes at most itself and a 0.
@@ -198,7 +202,6 @@ void TokenReader::scan() {
     }
     s_.erase(0, i_);
     lines_at_ -= i_;
-    quote_from_ = quote_from_ > i_ ? quote_from_ - i_ : 0;
     i_ = 0;
   }
 }
@@ -226,22 +229,45 @@ void TokenReader::emit(std::string_view t, bool escape) {
   out_len_ = static_cast<std::size_t>(d - out_.data());
 }
 
-// Where the literal opened at i_ ends: at the next quote of its kind that no caret escapes.
-// Carets pair from the left, so in "a^^" the last quote ends it and in "a^"" it does not.
-// npos when the text read so far holds none.
-std::size_t TokenReader::closing_quote(char quote) {
+// Copies what the text read so far holds of the open literal, byte for byte, and ends its token
+// at its closing quote, the next of its kind that no caret escapes (carets pair from the left,
+// so in "a^^" the last quote ends it and in "a^"" it does not), or at the end of the text. The
+// literal goes out in pieces as its text comes, so that neither its length nor where the
+// pieces meet matters. True when it has ended.
+bool TokenReader::literal_piece() {
   const std::size_t n = s_.size();
-  std::size_t k = std::max(i_ + 1, quote_from_);
-  for (; k < n; ++k) {
-    if (s_[k] == '^') {
-      if (k + 1 >= n) break;  // what it escapes is not read yet
-      ++k;
-    } else if (s_[k] == quote) {
-      return k;
+  char* d = room(2 * (n - i_) + 1);
+  const auto put_byte = [&d](char c) {
+    if (c == '\0' || c == '\1') {
+      *d++ = '\1';
+      *d++ = c == '\0' ? '0' : '1';
+    } else {
+      *d++ = c;
     }
+  };
+  std::size_t k = i_;
+  while (k < n && literal_ != 0) {
+    const char c = s_[k];
+    if (c == '^' && k + 1 < n) {
+      // A caret before a line end continues the literal on the next line: it is no part of
+      // it. Any other caret keeps the character after it, so "^^" is a caret and nothing more.
+      if (s_[k + 1] != '\n') {
+        put_byte(c);
+        put_byte(s_[k + 1]);
+      }
+      k += 2;
+      continue;
+    }
+    if (c == '^' && !finished_) break;  // what it escapes is not read yet
+    put_byte(c);
+    ++k;
+    if (c == literal_) literal_ = 0;
   }
-  quote_from_ = k;
-  return std::string::npos;
+  if (finished_ && k == n) literal_ = 0;  // a literal never closed ends with the text
+  if (literal_ == 0 && !in_block_) *d++ = '\0';
+  out_len_ = static_cast<std::size_t>(d - out_.data());
+  i_ = k;
+  return literal_ == 0;
 }
 
 bool TokenReader::scan_one() {
@@ -250,6 +276,7 @@ bool TokenReader::scan_one() {
     return i_ + p.size() <= n && s_[i_] == p[0] && (p.size() < 2 || s_[i_ + 1] == p[1]) &&
            (p.size() < 3 || s_[i_ + 2] == p[2]);
   };
+  if (literal_ != 0) return literal_piece();
   // Two characters of lookahead decide everything but literals, comments and words.
   if (!finished_ && i_ + 2 >= n) return false;
   const char c = s_[i_];
@@ -273,27 +300,11 @@ bool TokenReader::scan_one() {
     return true;
   }
   if (!escaped && (c == '"' || c == '\'')) {
-    const std::size_t close = closing_quote(c);
-    if (close == std::string::npos && !finished_) return false;
-    quote_from_ = 0;
-    // A quote with no closing quote opens no literal: it is read as a character of its own.
-    if (close != std::string::npos) {
-      // A caret before a line end continues the literal on the next line: it is no part of it.
-      // Any other caret keeps the character after it, so "^^" is a caret and nothing more.
-      std::string literal;
-      for (std::size_t k = i_; k <= close; ++k) {
-        if (s_[k] == '^' && k < close) {
-          if (s_[k + 1] != '\n') literal.append(s_, k, 2);
-          ++k;
-          continue;
-        }
-        literal += s_[k];
-      }
-      note(i_);
-      emit(literal, true);
-      i_ = close + 1;
-      return true;
-    }
+    note(i_);
+    put(c);
+    literal_ = c;
+    ++i_;
+    return literal_piece();
   }
   if (!escaped && at("//")) {
     std::size_t end = s_.find('\n', i_);

@@ -17,7 +17,8 @@ namespace braxo {
 // - identifiers and numbers (letters, digits, '_' and bytes 128 to 255) as one token each;
 // - quoted literals, from a quote to the next of the same kind that no caret escapes, byte for
 //   byte (a caret before a line end is no part of the literal); a quote with no closing quote
-//   opens no literal and is a character of its own;
+//   opens a literal that ends with the text (the formatter refuses such a script, so the
+//   check need not look ahead to the end for it);
 // - a "//" comment as one token of its words; a "/* */" comment as one token without blanks
 //   ("*//" reads as '*' and a "//" comment, as the formatter reads it);
 // - == != <= >= && || ++ -- as one token; every other character alone;
@@ -25,8 +26,8 @@ namespace braxo {
 //   a caret before a line end is a blank.
 // The tokens come out as one string of bytes, each token followed by a 0 (a 0 or 1 byte inside
 // a token is written as 1 and '0' or '1'), so two texts have the same tokens exactly when their
-// strings are equal. Memory: what a token needs before it is complete (a literal until its
-// closing quote, a comment until its line end), and what the caller leaves unread.
+// strings are equal. Memory: what a token needs before it is complete (a comment until its line
+// end; a literal goes out in pieces as it comes), and what the caller leaves unread.
 class TokenReader {
  public:
   TokenReader() = default;
@@ -63,7 +64,7 @@ class TokenReader {
     if (note_until_ >= 0) note_line(at);
   }
   void note_line(std::size_t at);
-  std::size_t closing_quote(char quote);
+  bool literal_piece();
 
   bool decoded_ = false;
   std::string s_;  // text decoded and not yet read (from i_)
@@ -74,8 +75,8 @@ class TokenReader {
   char last_ = '\n';  // the last character decoded
   bool plain_next_ = false;
   bool in_block_ = false;
-  std::size_t quote_from_ = 0;  // where the search for a closing quote goes on
-  std::string out_;             // the tokens are out_[taken_, out_len_); the rest is room
+  char literal_ = 0;  // the quote of the literal being read; 0: none
+  std::string out_;   // the tokens are out_[taken_, out_len_); the rest is room
   std::size_t out_len_ = 0;
   std::size_t taken_ = 0;
   std::int64_t dropped_ = 0;  // bytes of tokens taken and gone from out_

@@ -92,7 +92,7 @@ void DosReader::check_after_end(const unsigned char* chunk, std::size_t at, std:
       text_after = std::any_of(rest.get(), rest.get() + k, not_end);
   }
   if (!text_after) return;
-  const long line = lines_before_ + std::count(chunk, chunk + at, '\n') + 1;
+  const long line = lines_before_ + static_cast<long>(std::count(chunk, chunk + at, '\n')) + 1;
   fatal(kExitFatal, std::string(), "text follows the Ctrl-Z that ends the script here; nothing was written",
         line);
 }
@@ -113,7 +113,7 @@ bool DosReader::next_block(const unsigned char*& begin, const unsigned char*& en
         ended_ = true;
         if (strict_end_) check_after_end(chunk, n, static_cast<std::size_t>(got));
       } else if (strict_end_) {
-        lines_before_ += std::count(chunk, chunk + n, '\n');
+        lines_before_ += static_cast<long>(std::count(chunk, chunk + n, '\n'));
       }
     }
     if (held_cr_) {

@@ -13,18 +13,21 @@
 #include "base/fatal.h"
 #include "driver/files.h"
 #include "driver/run.h"
+#include "format/tokens.h"
 #include "support/harness.h"
 
 namespace {
 bool fail_allocations = false;  // while set, operator new fails
 // While not negative, operator new succeeds this many more times (on any thread), then fails.
 std::atomic<long> allocations_left{-1};
+std::atomic<long long> bytes_requested{0};  // by operator new, from the start of the tests
 }  // namespace
 
 // Not inlined: the compiler would otherwise pair these with the library's own allocation.
 [[gnu::noinline]] void* operator new(std::size_t n) {
   if (fail_allocations) throw std::bad_alloc();
   if (allocations_left.load() >= 0 && allocations_left.fetch_sub(1) <= 0) throw std::bad_alloc();
+  bytes_requested += static_cast<long long>(n);
   if (void* p = std::malloc(n != 0 ? n : 1)) return p;
   throw std::bad_alloc();
 }
@@ -116,6 +119,26 @@ TEST(Files, NoMemoryAnywhereInARunEndsWithStatusFour) {
     }
   }
   EXPECT_GT(failures, 0) << "memory ran out in some runs";
+}
+
+// The token check reads a literal of any length in pieces: its memory does not grow with the
+// literal, and the tokens the other side has matched can be let go while it is still open.
+TEST(Tokens, ALongLiteralIsReadInBoundedMemory) {
+  if (!allocations_can_fail()) GTEST_SKIP() << "operator new is the sanitizer's in this build";
+  const std::string piece(64 * 1024, 'a');
+  TokenReader r;
+  r.feed("main()\r\n{\r\nx = \"");
+  const long long before = bytes_requested;
+  for (int i = 0; i < 256; ++i) {  // 16 MiB
+    r.feed(piece);
+    r.take(r.tokens().size());
+  }
+  const long long used = bytes_requested - before;
+  EXPECT_LT(used, 1 << 20) << "bytes allocated while reading 16 MiB of one literal";
+  r.feed("\";\r\n}\r\n");
+  r.finish();
+  // Compared as a flag: a failure would otherwise print 16 MiB.
+  EXPECT_TRUE(r.tokens() == std::string_view("\"\0;\0}\0", 6)) << "the literal ends at its quote";
 }
 
 }  // namespace

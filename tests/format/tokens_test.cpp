@@ -22,7 +22,7 @@ TEST(Tokens, SplitAsTheLanguageReads) {
   EXPECT_EQ(tokens("a^\nb ^M ^\"x ^!="), (V{"a", "b", "^", "M", "^", "\"", "x", "^", "!="}));
   EXPECT_EQ(tokens("s = \"say ^\"hi^\" // no\";"), (V{"s", "=", "\"say ^\"hi^\" // no\"", ";"}));
   EXPECT_EQ(tokens("\"a^^\" b '^'' c"), (V{"\"a^^\"", "b", "'^''", "c"}));
-  EXPECT_EQ(tokens("\"a^\" b"), (V{"\"", "a", "^", "\"", "b"})) << "an escaped quote closes nothing";
+  EXPECT_EQ(tokens("\"a^\" b"), (V{"\"a^\" b\n"})) << "an escaped quote closes nothing";
   EXPECT_EQ(tokens("do x\x1a y"), (V{"do", "x"}));
   EXPECT_NE(tokens("do x"), tokens("dox"));
   EXPECT_NE(tokens("a == b"), tokens("a = = b"));
@@ -32,7 +32,8 @@ TEST(Tokens, ZeroAndOneBytesAndUnclosedQuotesStayApart) {
   using V = std::vector<std::string>;
   EXPECT_EQ(tokens(std::string("a\0b\1", 4)), (V{"a", std::string(1, '\0'), "b", "\1"}));
   EXPECT_NE(tokens(std::string("\"\0\"", 3)), tokens(std::string("\"\1\"", 3)));
-  EXPECT_EQ(tokens("x = 'a b"), (V{"x", "=", "'", "a", "b"})) << "a quote that never closes opens nothing";
+  EXPECT_EQ(tokens("x = 'a b"), (V{"x", "=", "'a b\n"}))
+      << "a quote that never closes opens a literal to the end";
   EXPECT_EQ(tokens("a\r\r\nb"), (V{"a", "\r", "b"})) << "a CR before a CR-LF is a character";
 }
 
