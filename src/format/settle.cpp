@@ -70,16 +70,16 @@ class CompareStage final : public ByteSink {
   // Writes the first n bytes of the reference, which this text agreed with.
   void copy_agreed(std::int64_t n) {
     for (std::int64_t at = 0; at < n;) {
-      const auto take = static_cast<std::size_t>(std::min<std::int64_t>(n - at, sizeof buf_));
-      if (reference_.read(at, buf_, take) != take) temp_failed();
-      out_.put(buf_, take);
+      const auto take = static_cast<std::size_t>(std::min<std::int64_t>(n - at, kHeapBlock));
+      if (reference_.read(at, buf_.get(), take) != take) temp_failed();
+      out_.put(buf_.get(), take);
       at += static_cast<std::int64_t>(take);
     }
   }
 
   FileComparison reference_;
   FileStage out_;
-  unsigned char buf_[64 * 1024];
+  std::unique_ptr<unsigned char[]> buf_ = std::make_unique<unsigned char[]>(kHeapBlock);
 };
 
 // Writes characters as DOS text (each LF as CR-LF), as the reader delivered them before.
@@ -88,8 +88,8 @@ class DosText final : public ByteSink {
   explicit DosText(ByteSink& next) : next_(next) {}
   void put(const unsigned char* p, std::size_t n) override {
     while (n > 0) {
-      const std::size_t take = std::min(n, sizeof buf_ / 2);
-      next_.put(buf_, static_cast<std::size_t>(copy_as_dos_text(buf_, p, take) - buf_));
+      const std::size_t take = std::min(n, kHeapBlock / 2);
+      next_.put(buf_.get(), static_cast<std::size_t>(copy_as_dos_text(buf_.get(), p, take) - buf_.get()));
       p += take;
       n -= take;
     }
@@ -98,7 +98,7 @@ class DosText final : public ByteSink {
 
  private:
   ByteSink& next_;
-  unsigned char buf_[64 * 1024];
+  std::unique_ptr<unsigned char[]> buf_ = std::make_unique<unsigned char[]>(kHeapBlock);
 };
 
 // Runs one pass of `f` through the trimmer into `stage`.
@@ -340,9 +340,9 @@ void FileStage::put(const unsigned char* p, std::size_t n) {
 
 void FileComparison::put(const unsigned char* p, std::size_t n) {
   while (same_ && n > 0) {
-    const std::size_t take = std::min(n, sizeof buf_);
-    const std::size_t got = read(agreed_, buf_, take);
-    std::size_t k = got == take && std::memcmp(buf_, p, take) == 0 ? take : 0;
+    const std::size_t take = std::min(n, kHeapBlock);
+    const std::size_t got = read(agreed_, buf_.get(), take);
+    std::size_t k = got == take && std::memcmp(buf_.get(), p, take) == 0 ? take : 0;
     while (k < got && buf_[k] == p[k]) ++k;
     agreed_ += static_cast<std::int64_t>(k);
     if (k < take) same_ = false;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,10 @@ class FileStage final : public ByteSink {
   std::int64_t size_ = 0;
 };
 
+// The passes' buffers are this large and on the heap: the settled form runs on a small
+// thread's stack, as the classic run does.
+inline constexpr std::size_t kHeapBlock = 64 * 1024;
+
 // Compares the bytes handed to it with those of a file, from the file's start (read at offsets,
 // so the file may be read on elsewhere at the same time).
 class FileComparison final : public ByteSink {
@@ -113,7 +118,7 @@ class FileComparison final : public ByteSink {
   os::File file_;
   bool same_ = true;
   std::int64_t agreed_ = 0;
-  unsigned char buf_[64 * 1024];
+  std::unique_ptr<unsigned char[]> buf_ = std::make_unique<unsigned char[]>(kHeapBlock);
 };
 
 // Formats the script `first` reads to its settled form under first.settings and writes it to

@@ -1,12 +1,21 @@
 #include "format/settle.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <filesystem>
 #include <string>
 
 #include "format/tokens.h"
 #include "support/harness.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BRAXO_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRAXO_TEST_ASAN 1
+#endif
+#endif
 
 namespace braxo {
 namespace {
@@ -189,6 +198,34 @@ TEST(Settle, AFailureOfTheFirstPassIsTheClassicOne) {
   const test::Formatted r = settled("f()\n{\nx;\n");
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out, "");
+}
+
+// The settled form runs on the stack a small thread has (64 KiB, as a web build's main thread
+// may give), as the classic run does: its passes keep their buffers on the heap.
+TEST(Settle, RunsOnASmallThreadsStack) {
+#ifdef BRAXO_TEST_ASAN
+  constexpr std::size_t kStack = 256 * 1024;  // the sanitizer's red zones take their share
+#else
+  constexpr std::size_t kStack = 64 * 1024;
+#endif
+  struct Job {
+    std::string input;
+    test::Formatted result;
+  } job{"f()\n{\nif (a) {\nx;\n} else {\ny;  // c\n}\n}\n", {}};
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, kStack), 0);
+  pthread_t t;
+  const auto run = [](void* p) -> void* {
+    auto* j = static_cast<Job*>(p);
+    j->result = settled(j->input, Settings{.header_trailer = 1});
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&t, &attr, run, &job), 0);
+  pthread_join(t, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_EQ(job.result.status, 0) << job.result.message;
+  EXPECT_EQ(job.result.out, settled(job.input, Settings{.header_trailer = 1}).out);
 }
 
 // The scripts and examples under the option sets the tests use: the settled form keeps the
