@@ -23,11 +23,16 @@ constexpr auto kWordBytes = [] {
 }();
 constexpr bool is_word(char c) { return kWordBytes[static_cast<unsigned char>(c)]; }
 
-constexpr std::string_view kPairs[] = {"==", "!=", "<=", ">=", "&&", "||", "++", "--"};
-
-constexpr bool is_pair(char a, char b) {
-  return (b == '=' && (a == '=' || a == '!' || a == '<' || a == '>')) ||
-         (a == b && (a == '&' || a == '|' || a == '+' || a == '-'));
+// The length of the operator at t[i] (1 when it is a character alone), as C has them: << >>
+// <<= >>=, == != <= >=, += -= *= /= %= &= |= ^=, && || ++ -- and ->. Which of them SALT takes
+// is not known, so a space put into any of them is a change the check sees.
+constexpr std::size_t operator_length(const char* t, std::size_t i, std::size_t n) {
+  const char a = t[i];
+  const char b = i + 1 < n ? t[i + 1] : '\0';
+  if ((a == '<' || a == '>') && b == a) return i + 2 < n && t[i + 2] == '=' ? 3 : 2;
+  if (b == '=' && std::string_view("=!<>+-*/%&|^").find(a) != std::string_view::npos) return 2;
+  if (a == b && (a == '&' || a == '|' || a == '+' || a == '-')) return 2;
+  return a == '-' && b == '>' ? 2 : 1;
 }
 
 // What the fast loop does with a character: skip it, take a word, take it alone, or leave it to
@@ -42,7 +47,7 @@ constexpr auto kKinds = [] {
       t[u] = kWord;
   }
   for (const char c : std::string_view("^\"'/*\0\1", 8)) t[static_cast<unsigned char>(c)] = kCareful;
-  for (const char c : std::string_view("=!<>&|+-")) t[static_cast<unsigned char>(c)] = kPair;
+  for (const char c : std::string_view("=!<>&|+-%")) t[static_cast<unsigned char>(c)] = kPair;
   for (const char c : std::string_view(" \t\n")) t[static_cast<unsigned char>(c)] = kBlank;
   t['"'] = t['\''] = kQuote;
   return t;
@@ -170,8 +175,8 @@ void TokenReader::scan() {
           d -= w - i;
           break;
         }
-      } else if (k == kPair && w < n && is_pair(static_cast<char>(c), t[w])) {
-        *d++ = t[w++];
+      } else if (k == kPair) {
+        for (const std::size_t e = i + operator_length(t, i, n); w < e;) *d++ = t[w++];
       } else if (k == kQuote && !plain_next) {
         // A literal without carets, 0 or 1 bytes in it is copied here; any other goes the
         // careful way.
@@ -292,6 +297,12 @@ bool TokenReader::scan_one() {
       i_ += 2;
       return true;
     }
+    if (i_ + 1 < n && s_[i_ + 1] == '=') {
+      note(i_);
+      emit("^=", false);
+      i_ += 2;
+      return true;
+    }
     // The character after a caret is ordinary: it opens no literal or comment.
     note(i_);
     emit("^", false);
@@ -353,15 +364,9 @@ bool TokenReader::scan_one() {
   }
   plain_next_ = false;
   note(i_);
-  for (const std::string_view p : kPairs) {
-    if (at(p)) {
-      emit(p, false);
-      i_ += 2;
-      return true;
-    }
-  }
-  emit(std::string_view(&s_[i_], 1), true);
-  ++i_;
+  const std::size_t length = operator_length(s_.data(), i_, n);
+  emit(std::string_view(&s_[i_], length), length == 1);
+  i_ += length;
   return true;
 }
 

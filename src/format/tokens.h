@@ -21,7 +21,8 @@ namespace braxo {
 //   check need not look ahead to the end for it);
 // - a "//" comment as one token of its words; a "/* */" comment as one token without blanks
 //   ("*//" reads as '*' and a "//" comment, as the formatter reads it);
-// - == != <= >= && || ++ -- as one token; every other character alone;
+// - C's operators of two or three characters (== += <<= -> and the others) as one token
+//   each, and ^= too; every other character alone;
 // - a caret alone; the character after it opens no literal or comment and is read as usual;
 //   a caret before a line end is a blank.
 // The tokens come out as one string of bytes, each token followed by a 0 (a 0 or 1 byte inside

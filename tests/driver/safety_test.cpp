@@ -119,6 +119,23 @@ TEST(Safety, TextAfterTheCtrlZIsRefusedByTheModernModes) {
   }
 }
 
+// The classic rules pad "+=" apart like an assignment; the check sees the operator split and
+// nothing is replaced.
+TEST(Safety, ASplitCompoundAssignmentIsRefused) {
+  const std::string script = "main()\r\n{\r\nint a=b+=1;\r\n}\r\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--quiet", "--in-place", "p.slt"}, {"-R0", "p.slt", "out"}}) {
+    SCOPED_TRACE(args[0]);
+    TempDir dir;
+    write_file(dir.file("p.slt"), script);
+    const test::Process p = test::run_braxo(args, "", dir.path);
+    EXPECT_EQ(p.status, 4);
+    EXPECT_NE(p.err.find("p.slt:3: the formatted text would not be the same script"), std::string::npos)
+        << p.err;
+    EXPECT_EQ(read_file(dir.file("p.slt")), script);
+  }
+}
+
 TEST(Safety, InPlaceRefusesAReadOnlyFileAndDropsSetIdBits) {
   TempDir dir;
   write_file(dir.file("ro.slt"), kScript);

@@ -28,6 +28,24 @@ TEST(Tokens, SplitAsTheLanguageReads) {
   EXPECT_NE(tokens("a == b"), tokens("a = = b"));
 }
 
+// Every operator C writes with two or three characters is one token, so a space put into one
+// (which may change what SALT's compiler reads) is a difference.
+TEST(Tokens, CsOperatorsAreOneTokenEach) {
+  using V = std::vector<std::string>;
+  for (const char* op : {"<<=", ">>=", "==", "!=", "<=", ">=", "&&", "||", "++", "--", "+=",
+                         "-=",  "*=",  "/=", "%=", "&=", "|=", "^=", "->", "<<", ">>"}) {
+    SCOPED_TRACE(op);
+    const std::string text = std::string("a") + op + "b;";
+    EXPECT_EQ(tokens(text), (V{"a", op, "b", ";"}));
+    const std::string op_string(op);
+    const std::string split = "a" + op_string.substr(0, 1) + " " + op_string.substr(1) + "b;";
+    EXPECT_NE(tokens(text), tokens(split));
+  }
+  EXPECT_EQ(tokens("a<<==b"), (V{"a", "<<=", "=", "b"})) << "the longest first";
+  EXPECT_EQ(tokens("a--->b"), (V{"a", "--", "->", "b"}));
+  EXPECT_EQ(tokens("x /= y //c"), (V{"x", "/=", "y", "// c"}));
+}
+
 TEST(Tokens, ZeroAndOneBytesAndUnclosedQuotesStayApart) {
   using V = std::vector<std::string>;
   EXPECT_EQ(tokens(std::string("a\0b\1", 4)), (V{"a", std::string(1, '\0'), "b", "\1"}));
