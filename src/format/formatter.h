@@ -263,6 +263,8 @@ struct Formatter {
   // Writes the indentation of a line that begins and returns where its text goes, with room
   // bytes kept there.
   unsigned char* write_line_start(std::size_t room);
+  // The columns write_line_start will give the line's indentation.
+  int line_start_columns() const;
   int indent_columns();
   void emit_indent();
   void end_line();

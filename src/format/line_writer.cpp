@@ -53,12 +53,17 @@ void Formatter::write_pending() {
   first_word_end = -2;
 }
 
+int Formatter::line_start_columns() const {
+  const int n = indent_level > 0 ? indent_level * settings.indent_size : 0;
+  // A continuation line gets one more step, as spaces after the indentation.
+  return continuation_pending && indent_level > 0 ? n + settings.indent_size : n;
+}
+
 unsigned char* Formatter::write_line_start(std::size_t room) {
   at_line_start = false;
   const auto n = static_cast<unsigned>(indent_columns());
   const unsigned tabs = settings.spaces ? 0 : n / 8;
   unsigned spaces = settings.spaces ? n : n % 8;
-  // A continuation line gets one more step, as spaces after the indentation.
   if (continuation_pending) {
     continuation_pending = false;
     if (indent_level > 0) spaces += static_cast<unsigned>(settings.indent_size);
@@ -127,7 +132,10 @@ void Formatter::pad_to_comment_column() {
   }
   const int spaces = target > col ? target - col : 0;
   if (settings.spaces) {
-    const int from = column_after(real_column, line_buf.data(), static_cast<std::size_t>(line_len));
+    // Where the fill begins on the line as it will stand: a line not begun yet gets its
+    // indentation first.
+    const int start = at_line_start ? line_start_columns() : real_column;
+    const int from = column_after(start, line_buf.data(), static_cast<std::size_t>(line_len));
     int to = from;
     for (int i = 0; i < tabs; ++i) to = (to | 7) + 1;
     for (int i = from; i < to + spaces; ++i) append_char(' ');

@@ -154,12 +154,18 @@ std::string expand_tabs(const std::string& text) {
 }
 
 // With --spaces braxo writes no tab of its own, and every character stands in the column it
-// stands in without: over the scripts, the examples and a line whose literal holds a tab before
-// a trailing comment, under several indentation steps and comment columns.
+// stands in without: over the golden inputs, the scripts, the examples, a line whose literal
+// holds a tab before a trailing comment and a comment on a line whose indentation is written
+// after it, under several indentation steps and comment columns.
 TEST(LineWriter, SpacesOnlyReachTheColumnsTabsReach) {
   namespace fs = std::filesystem;
-  std::vector<std::string> inputs = {"f()\n{\nif (a) {\nif (b) {\nx = \"a\tb\"; // c\n}\n}\n}\n"};
+  std::vector<std::string> inputs = {"f()\n{\nif (a) {\nif (b) {\nx = \"a\tb\"; // c\n}\n}\n}\n",
+                                     "main()\n{\n    total = a +   // first part\n        b;\n}\n"};
   const fs::path root = fs::path(BRAXO_GOLDEN_DIR).parent_path();
+  for (const auto& e : fs::directory_iterator(BRAXO_GOLDEN_DIR)) {
+    if (fs::is_regular_file(e.path() / "stdin"))
+      inputs.push_back(test::read_file((e.path() / "stdin").string()));
+  }
   for (const fs::path& dir : {root / "scripts", root.parent_path() / "examples"}) {
     for (const auto& e : fs::directory_iterator(dir)) {
       if (e.is_regular_file()) inputs.push_back(test::read_file(e.path().string()));
@@ -173,8 +179,7 @@ TEST(LineWriter, SpacesOnlyReachTheColumnsTabsReach) {
       const test::Formatted tabs = test::format_text(input, s);
       s.spaces = true;
       const test::Formatted spaces = test::format_text(input, s);
-      ASSERT_EQ(tabs.status, 0);
-      ASSERT_EQ(spaces.status, 0);
+      ASSERT_EQ(spaces.status, tabs.status);
       EXPECT_EQ(expand_tabs(spaces.out), expand_tabs(tabs.out));
       // The only tabs left are those of literals and comments, which the text without --spaces
       // has too.
