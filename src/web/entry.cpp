@@ -54,9 +54,10 @@ std::string file_word(const std::vector<std::string>& words) {
 
 std::string take_all(os::File f) {
   std::string bytes;
-  unsigned char block[65536];
-  for (long got; (got = os::read_at(f, block, sizeof block, static_cast<std::int64_t>(bytes.size()))) > 0;) {
-    bytes.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(got));
+  std::vector<unsigned char> block(64 * 1024);  // on the heap: the page's stack is small
+  for (long got;
+       (got = os::read_at(f, block.data(), block.size(), static_cast<std::int64_t>(bytes.size()))) > 0;) {
+    bytes.append(reinterpret_cast<const char*>(block.data()), static_cast<std::size_t>(got));
   }
   return bytes;
 }
