@@ -46,8 +46,8 @@ constexpr auto kKinds = [] {
     if (c >= 128 || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
       t[u] = kWord;
   }
-  for (const char c : std::string_view("^\"'/*\0\1", 8)) t[static_cast<unsigned char>(c)] = kCareful;
-  for (const char c : std::string_view("=!<>&|+-%")) t[static_cast<unsigned char>(c)] = kPair;
+  for (const char c : std::string_view("^\"'/\0\1", 7)) t[static_cast<unsigned char>(c)] = kCareful;
+  for (const char c : std::string_view("=!<>&|+-%*")) t[static_cast<unsigned char>(c)] = kPair;
   for (const char c : std::string_view(" \t\n")) t[static_cast<unsigned char>(c)] = kBlank;
   t['"'] = t['\''] = kQuote;
   return t;
@@ -114,10 +114,6 @@ void TokenReader::finish() {
   if (last_ != '\n') s_ += '\n';
   finished_ = true;
   scan();
-  if (in_block_) {
-    in_block_ = false;
-    end_token();
-  }
 }
 
 void TokenReader::take(std::size_t n) {
@@ -151,7 +147,6 @@ void TokenReader::scan() {
     // Each character read here writes at most itself and a 0.
     char* d = room(2 * (safe - i) + 2);
     bool plain_next = plain_next_;
-    const bool in_block = in_block_;
     bool careful = false;
     while (i < safe) {
       const auto c = static_cast<unsigned char>(t[i]);
@@ -189,7 +184,7 @@ void TokenReader::scan() {
         *d++ = t[w++];
       }
       plain_next = false;
-      if (!in_block) *d++ = '\0';
+      *d++ = '\0';
       i = w;
     }
     i_ = i;
@@ -229,8 +224,7 @@ void TokenReader::emit(std::string_view t, bool escape) {
       *d++ = c;
     }
   }
-  // Inside "/* */" only the characters count, not where blanks stood.
-  if (!in_block_) *d++ = '\0';
+  *d++ = '\0';
   out_len_ = static_cast<std::size_t>(d - out_.data());
 }
 
@@ -254,12 +248,10 @@ bool TokenReader::literal_piece() {
   while (k < n && literal_ != 0) {
     const char c = s_[k];
     if (c == '^' && k + 1 < n) {
-      // A caret before a line end continues the literal on the next line: it is no part of
-      // it. Any other caret keeps the character after it, so "^^" is a caret and nothing more.
-      if (s_[k + 1] != '\n') {
-        put_byte(c);
-        put_byte(s_[k + 1]);
-      }
+      // A caret keeps the character after it, so "^^" is a caret and nothing more; before a
+      // line end both are the string's content too, which a join of the lines would change.
+      put_byte(c);
+      put_byte(s_[k + 1]);
       k += 2;
       continue;
     }
@@ -269,7 +261,7 @@ bool TokenReader::literal_piece() {
     if (c == literal_) literal_ = 0;
   }
   if (finished_ && k == n) literal_ = 0;  // a literal never closed ends with the text
-  if (literal_ == 0 && !in_block_) *d++ = '\0';
+  if (literal_ == 0) *d++ = '\0';
   out_len_ = static_cast<std::size_t>(d - out_.data());
   i_ = k;
   return literal_ == 0;
@@ -293,10 +285,6 @@ bool TokenReader::scan_one() {
     return true;
   }
   if (!escaped && c == '^') {
-    if (i_ + 1 < n && s_[i_ + 1] == '\n') {
-      i_ += 2;
-      return true;
-    }
     if (i_ + 1 < n && s_[i_ + 1] == '=') {
       note(i_);
       emit("^=", false);
@@ -333,23 +321,6 @@ bool TokenReader::scan_one() {
     note(i_);
     emit(words, true);
     i_ = end;
-    return true;
-  }
-  if (!escaped && in_block_ && at("*/") && !at("*//")) {
-    note(i_);
-    put('*');
-    put('/');
-    in_block_ = false;
-    end_token();
-    i_ += 2;
-    return true;
-  }
-  if (!escaped && !in_block_ && at("/*")) {
-    note(i_);
-    put('/');
-    put('*');
-    in_block_ = true;
-    i_ += 2;
     return true;
   }
   if (is_word(c)) {

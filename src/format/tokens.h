@@ -16,15 +16,15 @@ namespace braxo {
 // ends it, a last line without its line end has one):
 // - identifiers and numbers (letters, digits, '_' and bytes 128 to 255) as one token each;
 // - quoted literals, from a quote to the next of the same kind that no caret escapes, byte for
-//   byte (a caret before a line end is no part of the literal); a quote with no closing quote
+//   byte (a caret before a line end too: it is content of the string); a quote with no closing quote
 //   opens a literal that ends with the text (the formatter refuses such a script, so the
 //   check need not look ahead to the end for it);
-// - a "//" comment as one token of its words; a "/* */" comment as one token without blanks
-//   ("*//" reads as '*' and a "//" comment, as the formatter reads it);
+// - a "//" comment as one token of its words; "/*" and "*/" open and close nothing (SALT's
+//   compiler takes no such comment), so the text between them is read like any other;
 // - C's operators of two or three characters (== += <<= -> and the others) as one token
 //   each, and ^= too; every other character alone;
-// - a caret alone; the character after it opens no literal or comment and is read as usual;
-//   a caret before a line end is a blank.
+// - a caret alone, also before a line end (no source gives SALT a line continuation); the
+//   character after it opens no literal or comment and is read as usual.
 // The tokens come out as one string of bytes, each token followed by a 0 (a 0 or 1 byte inside
 // a token is written as 1 and '0' or '1'), so two texts have the same tokens exactly when their
 // strings are equal. Memory: what a token needs before it is complete (a comment until its line
@@ -75,7 +75,6 @@ class TokenReader {
   bool finished_ = false;
   char last_ = '\n';  // the last character decoded
   bool plain_next_ = false;
-  bool in_block_ = false;
   char literal_ = 0;  // the quote of the literal being read; 0: none
   std::string out_;   // the tokens are out_[taken_, out_len_); the rest is room
   std::size_t out_len_ = 0;

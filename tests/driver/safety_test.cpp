@@ -119,20 +119,30 @@ TEST(Safety, TextAfterTheCtrlZIsRefusedByTheModernModes) {
   }
 }
 
-// The classic rules pad "+=" apart like an assignment; the check sees the operator split and
-// nothing is replaced.
-TEST(Safety, ASplitCompoundAssignmentIsRefused) {
-  const std::string script = "main()\r\n{\r\nint a=b+=1;\r\n}\r\n";
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--quiet", "--in-place", "p.slt"}, {"-R0", "p.slt", "out"}}) {
-    SCOPED_TRACE(args[0]);
-    TempDir dir;
-    write_file(dir.file("p.slt"), script);
-    const test::Process p = test::run_braxo(args, "", dir.path);
-    EXPECT_EQ(p.status, 4);
-    EXPECT_NE(p.err.find("p.slt:3: the formatted text would not be the same script"), std::string::npos)
-        << p.err;
-    EXPECT_EQ(read_file(dir.file("p.slt")), script);
+// Where the classic rules change a token (they pad "+=" apart like an assignment, and join the
+// lines of a "for" header at a caret inside its string), the check sees it and nothing is
+// replaced.
+TEST(Safety, TokensTheClassicRulesChangeAreRefused) {
+  struct Case {
+    const char* name;
+    std::string script;
+  } cases[] = {
+      {"a compound assignment", "main()\r\n{\r\nint a=b+=1;\r\n}\r\n"},
+      {"a caret and line end in a string",
+       "main()\r\n{\r\nfor (i = 0; i < 2; prints(\"a^\r\nb\")) x;\r\n}\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--quiet", "--in-place", "p.slt"}, {"-R0", "p.slt", "out"}}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + args[0]);
+      TempDir dir;
+      write_file(dir.file("p.slt"), c.script);
+      const test::Process p = test::run_braxo(args, "", dir.path);
+      EXPECT_EQ(p.status, 4);
+      EXPECT_NE(p.err.find("p.slt:3: the formatted text would not be the same script"), std::string::npos)
+          << p.err;
+      EXPECT_EQ(read_file(dir.file("p.slt")), c.script);
+    }
   }
 }
 

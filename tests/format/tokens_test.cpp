@@ -18,8 +18,10 @@ TEST(Tokens, SplitAsTheLanguageReads) {
   EXPECT_EQ(tokens("a==b != c"), (V{"a", "==", "b", "!=", "c"}));
   EXPECT_EQ(tokens("x = \"a  b\";"), (V{"x", "=", "\"a  b\"", ";"}));
   EXPECT_EQ(tokens("x; //  two   words\r\ny"), (V{"x", ";", "// two words", "y"}));
-  EXPECT_EQ(tokens("/* a ; b */ c"), (V{"/*a;b*/", "c"}));
-  EXPECT_EQ(tokens("a^\nb ^M ^\"x ^!="), (V{"a", "b", "^", "M", "^", "\"", "x", "^", "!="}));
+  EXPECT_EQ(tokens("/* a ; b */ c"), (V{"/", "*", "a", ";", "b", "*", "/", "c"})) << "no comment";
+  EXPECT_NE(tokens("/* a b */"), tokens("/* ab */")) << "a join inside is seen";
+  EXPECT_EQ(tokens("a^\nb ^M ^\"x ^!="), (V{"a", "^", "b", "^", "M", "^", "\"", "x", "^", "!="}));
+  EXPECT_EQ(tokens("s = \"a^\nb\";"), (V{"s", "=", "\"a^\nb\"", ";"})) << "a caret and line end are content";
   EXPECT_EQ(tokens("s = \"say ^\"hi^\" // no\";"), (V{"s", "=", "\"say ^\"hi^\" // no\"", ";"}));
   EXPECT_EQ(tokens("\"a^^\" b '^'' c"), (V{"\"a^^\"", "b", "'^''", "c"}));
   EXPECT_EQ(tokens("\"a^\" b"), (V{"\"a^\" b\n"})) << "an escaped quote closes nothing";
