@@ -1,9 +1,12 @@
 // libFuzzer target: formats arbitrary bytes in memory under settings taken from the first
-// three bytes, and checks that the run ends with status 0 or 4 and, when it succeeds, that
-// the output has exactly the tokens of the input. Then the same for the settled form: it fails
-// where the classic run fails, else either settles or ends with a message about the whole text;
-// a settled text has the input's tokens, no blank at a line end outside literals, and settles
-// to itself.
+// three bytes (--spaces too), and checks that the run ends with status 0 or 4 and, when it
+// succeeds, that braxo's token check sees every change of tokens that the fuzz oracle (a reader
+// of its own, fuzz/oracle.h) sees, both as the token reader reads the texts whole and as the
+// check reads them in pieces beside the run; with --spaces, that the text is the one with tabs
+// with its tabs expanded. Then the same for the settled form: it fails where the classic run
+// fails, else either settles or ends with a message about the whole text; a settled text has no
+// change of tokens the check misses, no blank at a line end outside literals, and settles to
+// itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +17,9 @@
 #include "format/formatter.h"
 #include "format/messages.h"
 #include "format/settle.h"
+#include "format/token_check.h"
 #include "format/tokens.h"
+#include "oracle.h"
 
 namespace {
 
@@ -69,6 +74,54 @@ std::string trimmed(const std::string& text) {
   return sink.text;
 }
 
+// The text without the header line and trailer of -H1.
+std::string body_of(const std::string& out, bool header) {
+  if (!header) return out;
+  const std::size_t header_end = out.find('\n');
+  std::string body = header_end == std::string::npos ? std::string() : out.substr(header_end + 1);
+  if (body.ends_with(braxo::msg::kTrailer)) body.erase(body.size() - braxo::msg::kTrailer.size());
+  return body;
+}
+
+// Whether the check refuses `out` as a formatting of `source`, as the command line's check
+// reads them: in pieces, the source as a DosReader delivers it, beside the run.
+bool check_differs(const std::string& source, const std::string& out, bool header) {
+  braxo::TokenCheck check(header);
+  braxo::DosReader reader;
+  reader.attach_memory(source.data(), source.size(), 777);
+  reader.tap(&check.source());
+  const unsigned char *b = nullptr, *e = nullptr;
+  while (reader.next_block(b, e)) {
+  }
+  for (std::size_t at = 0; at < out.size(); at += 1000) {
+    check.output().put(reinterpret_cast<const unsigned char*>(out.data()) + at,
+                       std::min<std::size_t>(1000, out.size() - at));
+  }
+  return check.finish() >= 0;
+}
+
+// The product's check must see every change the oracle sees; it may refuse more.
+void expect_seen(const std::string& source, const std::string& out, bool header, const char* what) {
+  const bool product = braxo::output_tokens(out, header) != braxo::tokens(source);
+  if (!product && oracle::tokens(body_of(out, header)) != oracle::tokens(source)) finding(what);
+}
+
+// Every tab written as the spaces to the column it reaches, line by line.
+std::string expand_tabs(const std::string& text) {
+  std::string out;
+  int col = 0;
+  for (const char c : text) {
+    if (c == '\t') {
+      do out += ' ';
+      while (++col % 8 != 0);
+    } else {
+      out += c;
+      col = c == '\n' ? 0 : col + 1;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -79,12 +132,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.header_trailer = static_cast<std::int16_t>((data[0] >> 2) & 1);
   s.indent_size = static_cast<std::int16_t>(1 + data[1] % 8);
   s.comment_column = static_cast<std::int16_t>(data[2] % 73);
+  s.spaces = ((data[0] >> 3) & 1) != 0;
   const std::string input(reinterpret_cast<const char*>(data) + 3, size - 3);
   const bool header = s.header_trailer != 0;
 
   const Result classic = format(input, s, false);
-  if (classic.status == 0 && braxo::output_tokens(classic.out, header) != braxo::tokens(input)) {
-    finding("the output's tokens differ from the input's");
+  if (classic.status == 0) {
+    expect_seen(input, classic.out, header, "the token check misses a change of tokens the oracle sees");
+    const bool product = braxo::output_tokens(classic.out, header) != braxo::tokens(input);
+    if (check_differs(input, classic.out, header) != product)
+      finding("the check in pieces and the token reader disagree");
+  }
+  if (s.spaces) {
+    braxo::Settings tabs = s;
+    tabs.spaces = false;
+    const Result with_tabs = format(input, tabs, false);
+    if (with_tabs.status != classic.status) finding("--spaces changes the status");
+    if (classic.status == 0 && expand_tabs(classic.out) != expand_tabs(with_tabs.out))
+      finding("--spaces puts a character in another column than the tabs do");
   }
 
   const Result settled = format(input, s, true);
@@ -99,9 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // With -H1 a header and trailer of braxo's own that the input brings are replaced.
   const std::string unframed = header ? braxo::without_frame(input, false) : input;
-  if (braxo::output_tokens(settled.out, header) != braxo::tokens(unframed)) {
-    finding("the settled form's tokens differ from the input's");
-  }
+  expect_seen(unframed, settled.out, header, "the token check misses a change of the settled form's tokens");
   std::string body = settled.out;
   if (header) {
     body.erase(0, braxo::msg::header_line(braxo::msg::kConsoleInput).size() + 1);  // with its CR-LF

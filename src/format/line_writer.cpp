@@ -88,10 +88,17 @@ void Formatter::emit_indent() {
   const int n = indent_columns();
   if (n == 0) return;
   advance_column(n);
-  real_column += n;
   last_written = ' ';
-  const int tabs = settings.spaces ? 0 : n / 8;
-  const int spaces = settings.spaces ? n : n % 8;
+  int tabs = n / 8;
+  int spaces = n % 8;
+  if (settings.spaces) {
+    // Written inside a line, the tabs reach the next tab stops: the spaces go as far.
+    int to = real_column;
+    for (int i = 0; i < tabs; ++i) to = (to | 7) + 1;
+    spaces = to + spaces - real_column;
+    tabs = 0;
+  }
+  real_column += 8 * tabs + spaces;
   out.commit(put_indentation(out.reserve(static_cast<std::size_t>(tabs + spaces) + kIndentationSlack), tabs,
                              spaces));
 }
