@@ -73,8 +73,10 @@ inline std::vector<std::string> tokens(std::string_view dos_text) {
       i = end;
       continue;
     }
+    // A caret escapes the character after it, unless it is that character itself.
+    const bool escapes = c == '^' && !plain;
     plain = false;
-    if (c == '^') {
+    if (escapes) {
       const std::size_t n = operator_at(rest);
       out.emplace_back(text, i, n);
       i += n;
