@@ -77,6 +77,8 @@ CommandLine read_command_line(int argc, char** argv) {
         cl.mode = word == "--check" ? Mode::kCheck : word == "--diff" ? Mode::kDiff : Mode::kInPlace;
       }
       cl.settle = true;
+    } else if (modern && word == "-") {
+      cl.names.push_back(FileName{arg, arg, false});  // standard input
     } else if (modern) {
       if (word.starts_with("--") || is_option_string(arg)) {
         cl.options.push_back(arg);

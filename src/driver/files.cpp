@@ -80,11 +80,41 @@ void Files::open_source(const FileName& name, const Settings& s, DosReader& in) 
   });
 }
 
+void Files::open_standard_input(const Settings& s, DosReader& in, std::string name) {
+  settings_ = s;
+  const os::File copy = os::create_temp_file();
+  if (copy == os::kNoFile)
+    fatal(kExitFatal, std::string(), "standard input cannot be kept in a temporary file: " + os::last_error(),
+          kOwnLine);
+  in_fd = copy;
+  have_in = true;
+  in_name = std::move(name);
+  const std::unique_ptr<unsigned char[]> block = std::make_unique<unsigned char[]>(DosReader::kBlock);
+  for (;;) {
+    const long got = os::read(os::standard_input(), block.get(), DosReader::kBlock);
+    if (got < 0)
+      fatal(kExitFatal, std::string(), "standard input cannot be read: " + os::last_error(), kOwnLine);
+    if (got == 0) break;
+    if (!os::write_all(copy, block.get(), static_cast<std::size_t>(got)))
+      fatal(kExitFatal, std::string(),
+            "standard input cannot be kept in a temporary file: " + os::last_error(), kOwnLine);
+  }
+  if (!os::rewind(copy, false))
+    fatal(kExitFatal, std::string(), "standard input cannot be kept in a temporary file: " + os::last_error(),
+          kOwnLine);
+  in.attach_file(in_fd, in_name);
+  in.refuse_text_after_end();
+}
+
 // The source gets ".SLT" when it has no extension.
 void Files::name_source(const FileName& name) {
   in_name = name.text;
   host_names = name.host;
-  if (extension_at(in_name, host_names) == std::string::npos) in_name += ".SLT";
+  // A host path that names a file as typed and has no .SLT beside it (/dev/stdin, say) is
+  // read as typed.
+  if (extension_at(in_name, host_names) == std::string::npos &&
+      !(host_names && os::exists(in_name) && !os::exists(in_name + ".SLT")))
+    in_name += ".SLT";
   if (!host_names) check_length(in_name);
   have_in = true;
 }

@@ -39,6 +39,11 @@ class Files {
   void open_files(const std::vector<FileName>& names, const Settings& s, DosReader& in, DosWriter& out);
   // Attaches the input stream to the named source alone; the header is the caller's.
   void open_source(const FileName& name, const Settings& s, DosReader& in);
+  // The same for standard input ("-"): it is copied first to a temporary file that has no name
+  // (it is read more than once), which source_file() then gives; `name` is for messages.
+  void open_standard_input(const Settings& s, DosReader& in, std::string name);
+  // The source as it was opened.
+  os::File source_file() const { return in_fd; }
   // Closes the streams and has the work file replace the output file, once the tokens of what
   // was written are found to be those of the source.
   void finish(DosWriter& out);

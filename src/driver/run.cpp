@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <vector>
 
 #include "driver/command_line.h"
 #include "driver/diff.h"
@@ -20,17 +21,19 @@ namespace {
 void write_err(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
 // The whole file, as bytes; empty when it cannot be read (the formatter has read it already).
-std::string file_bytes(const std::string& path) {
+// Every byte of an open file, read at offsets from its start.
+std::string file_bytes(os::File f) {
   std::string bytes;
-  const os::File f = os::open_source(path, true);
-  if (f == os::kNoFile) return bytes;
-  unsigned char block[65536];
-  for (long got; (got = os::read(f, block, sizeof block)) > 0;) {
-    bytes.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(got));
+  std::vector<unsigned char> block(64 * 1024);
+  for (long got;
+       (got = os::read_at(f, block.data(), block.size(), static_cast<std::int64_t>(bytes.size()))) > 0;) {
+    bytes.append(reinterpret_cast<const char*>(block.data()), static_cast<std::size_t>(got));
   }
-  os::close(f);
   return bytes;
 }
+
+// A name that stands for standard input in the modern modes.
+bool is_standard_input(const FileName& name) { return name.text == "-"; }
 
 // Status 0 once everything written reached standard output; a failed write is no success.
 int written_to_stdout(std::string_view what) {
@@ -136,7 +139,16 @@ void Run::banner() const {
   if (!quiet_) write_err(msg::kBanner);
 }
 
-int Run::format_one(const std::vector<FileName>& names) {
+int Run::format_one(const std::vector<FileName>& given) {
+  // With --settle, "-" alone is standard input, as no name is; a named output needs a source
+  // it can read again.
+  std::vector<FileName> names = given;
+  if (!names.empty() && is_standard_input(names[0])) {
+    if (names.size() > 1)
+      fatal(kExitUsage, std::string(), "an output file needs a source file: standard input (-) is read once",
+            kOwnLine);
+    names.clear();
+  }
   new_run(settings_);
   if (!names.empty()) label_ = names[0].typed;
   DosWriter& out = settle_ ? *dest_ : formatter_->out;
@@ -159,25 +171,40 @@ int Run::check(const std::vector<FileName>& files) {
   return each_file(files, [&](const FileName& name) {
     new_run(settings_);
     files_->modern(false);
-    files_->open_source(name, settings_, formatter_->in);
-    const os::File source = os::open_source(files_->source_path(), true);
-    if (source == os::kNoFile) fatal(kExitFatal, msg::open_failed_message(files_->source_name()));
+    os::File source = files_->source_file();
+    if (is_standard_input(name)) {
+      open_standard_input();
+      source = files_->source_file();
+    } else {
+      files_->open_source(name, settings_, formatter_->in);
+      source = os::open_source(files_->source_path(), true);
+      if (source == os::kNoFile) fatal(kExitFatal, msg::open_failed_message(files_->source_name()));
+    }
+    const bool own = !is_standard_input(name);  // opened here, closed here
     FileComparison same(source);
     dest_->attach_sink(&same);
     write_header(*dest_, settings_, files_->source_name());
     try {
       settle(*formatter_, *dest_);
     } catch (...) {
-      os::close(source);
+      if (own) os::close(source);
       throw;
     }
     const bool unchanged = same.same_to_end();
-    os::close(source);
+    if (own) os::close(source);
     files_->finish(*dest_);
     if (unchanged) return kExitOk;
-    write_err(msg::not_formatted_message(name.typed));
+    write_err(msg::not_formatted_message(label_));
     return 1;
   });
+}
+
+// Standard input as a modern mode's source: named in messages by --stdin-name, else "-", and
+// in a header as the classic run names it.
+void Run::open_standard_input() {
+  label_ = stdin_name_.empty() ? std::string("-") : stdin_name_;
+  files_->open_standard_input(settings_, formatter_->in,
+                              stdin_name_.empty() ? std::string(msg::kConsoleInput) : stdin_name_);
 }
 
 // Formats each file in place to its settled form through its own work file, as "braxo -R0
@@ -185,6 +212,11 @@ int Run::check(const std::vector<FileName>& files) {
 int Run::in_place(const std::vector<FileName>& files) {
   Settings s = settings_;
   s.confirm_overwrite = 0;  // the user asked for the replacement
+  for (const FileName& name : files) {
+    if (is_standard_input(name))
+      fatal(kExitUsage, std::string(), "--in-place replaces files: standard input (-) has none; try --settle",
+            kOwnLine);
+  }
   return each_file(files, [&](const FileName& name) {
     new_run(s);
     files_->modern(true);
@@ -204,16 +236,21 @@ int Run::diff(const std::vector<FileName>& files) {
   return each_file(files, [&](const FileName& name) {
     new_run(settings_);
     files_->modern(false);
-    files_->open_source(name, settings_, formatter_->in);
+    if (is_standard_input(name)) {
+      open_standard_input();
+    } else {
+      files_->open_source(name, settings_, formatter_->in);
+    }
     text.clear();
     dest_->attach_string(&text);
     write_header(*dest_, settings_, files_->source_name());
     settle(*formatter_, *dest_);
+    const std::string before = file_bytes(files_->source_file());
     files_->finish(*dest_);
-    const std::string before = file_bytes(files_->source_path());
     if (before == text) return kExitOk;
     // Labelled with the file read, so that patch -p0 run where braxo ran finds it.
-    const std::string d = unified_diff(before, text, files_->source_path());
+    const std::string d =
+        unified_diff(before, text, is_standard_input(name) ? label_ : files_->source_path());
     std::fwrite(d.data(), 1, d.size(), stdout);
     if (std::fflush(stdout) != 0) fatal(kExitFatal, "\nUnable to write standard output. Cannot continue!\n");
     return 1;

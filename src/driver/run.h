@@ -28,6 +28,7 @@ class Run {
 
  private:
   int format_one(const std::vector<FileName>& names);
+  void open_standard_input();
   int check(const std::vector<FileName>& files);
   int in_place(const std::vector<FileName>& files);
   int diff(const std::vector<FileName>& files);

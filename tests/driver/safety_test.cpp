@@ -183,6 +183,44 @@ TEST(Safety, DiffLabelsTheFileRead) {
   }
 }
 
+// In the modern modes "-" is standard input, named in messages by --stdin-name; a host path
+// that names a file as typed, as /dev/stdin does, is read as typed.
+TEST(Safety, AMinusIsStandardInputInTheModernModes) {
+  const std::string settled = "main()\r\n{\r\n    int x           = 1;\r\n}\r\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{"--check", "-"}, kScript, 1, "", "-: not formatted\n"},
+      {{"--check", "-"}, settled, 0, "", ""},
+      {{"--check", "--stdin-name", "a.slt", "-"}, kScript, 1, "", "a.slt: not formatted\n"},
+      {{"--diff", "--stdin-name", "a.slt", "-"},
+       kScript,
+       1,
+       "--- a.slt\n+++ a.slt\n@@ -1,4 +1,4 @@\n main()\r\n {\r\n-int x=1;\r\n+    int x           = 1;\r\n "
+       "}\r\n",
+       ""},
+      {{"--settle", "-"}, kScript, 0, settled, ""},
+      {{"--settle", "/dev/stdin"}, kScript, 0, settled, ""},
+      {{"--in-place", "-"},
+       kScript,
+       3,
+       "",
+       "braxo: --in-place replaces files: standard input (-) has none; try --settle\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--quiet"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    const test::Process p = test::run_braxo(args, c.input);
+    EXPECT_EQ(p.status, c.status) << p.err;
+    EXPECT_EQ(p.out, c.out);
+    EXPECT_EQ(p.err, c.err);
+  }
+}
+
 TEST(Safety, AMissingSourceIsNamedAsLookedFor) {
   TempDir dir;
   const test::Process p = test::run_braxo({"--quiet", "--check", "noext"}, "", dir.path);
