@@ -154,7 +154,7 @@ void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWri
   } else {
     out.attach_file(os::standard_output(), "standard output");
   }
-  write_header(out, settings_, display);
+  write_header(out, settings_, settling_ ? settled_header_name(display) : display);
 }
 
 os::File Files::open_file(int mode) {

@@ -183,7 +183,7 @@ int Run::check(const std::vector<FileName>& files) {
     const bool own = !is_standard_input(name);  // opened here, closed here
     FileComparison same(source);
     dest_->attach_sink(&same);
-    write_header(*dest_, settings_, files_->source_name());
+    write_header(*dest_, settings_, settled_header_name(files_->source_name()));
     try {
       settle(*formatter_, *dest_);
     } catch (...) {
@@ -243,7 +243,7 @@ int Run::diff(const std::vector<FileName>& files) {
     }
     text.clear();
     dest_->attach_string(&text);
-    write_header(*dest_, settings_, files_->source_name());
+    write_header(*dest_, settings_, settled_header_name(files_->source_name()));
     settle(*formatter_, *dest_);
     const std::string before = file_bytes(files_->source_file());
     files_->finish(*dest_);

@@ -112,6 +112,10 @@ struct CtlLevel {
 // Writes the header line that names the script (`display_name`: its file name as DOS has it,
 // or the console's), when the settings ask for a header.
 void write_header(DosWriter& out, const Settings& s, std::string_view display_name);
+// The name the settled form's header gives a file, one way however it was typed: its base name
+// upper-cased as DOS writes it, each character a header line may not hold written as '_', so
+// that braxo always knows the line as its own. The console's name stays as it is.
+std::string settled_header_name(std::string_view display_name);
 
 struct Formatter {
   explicit Formatter(const Settings& s) : settings(s), line_has_lf(s.spaces) {}

@@ -12,6 +12,13 @@ void write_header(DosWriter& out, const Settings& s, std::string_view display_na
   if (s.header_trailer != 0) out.write(msg::header_line(base_name(display_name)));
 }
 
+std::string settled_header_name(std::string_view display_name) {
+  if (display_name == msg::kConsoleInput) return std::string(display_name);
+  std::string name(base_name(display_name));
+  for (char& c : name) c = msg::is_header_name_char(c) ? dos_upper(c) : '_';
+  return name;
+}
+
 void Formatter::run() {
   try {
     main_loop();

@@ -22,6 +22,11 @@ inline std::string header_line(std::string_view name) {
   h.append(name).append(kHeaderClose).append("\n");
   return h;
 }
+// Whether a header line may hold `c` in the name it gives.
+inline bool is_header_name_char(char c) {
+  const bool letter_or_digit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  return letter_or_digit || std::string_view("._-$~!#%&@ ").find(c) != std::string_view::npos;
+}
 // Whether a line (without its line end) is such a header line, naming a file as DOS names one:
 // letters, digits and the few marks below, nothing the rules read as code (no parenthesis,
 // brace, quote, caret or slash), so that taking the line off changes nothing after it.
@@ -33,8 +38,7 @@ inline bool is_header_line(std::string_view line) {
   const std::string_view name =
       line.substr(kHeaderOpen.size(), line.size() - kHeaderOpen.size() - kHeaderClose.size());
   for (const char c : name) {
-    const bool letter_or_digit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (!letter_or_digit && std::string_view("._-$~!#%&@ ").find(c) == std::string_view::npos) return false;
+    if (!is_header_name_char(c)) return false;
   }
   return true;
 }

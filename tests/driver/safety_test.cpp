@@ -221,6 +221,27 @@ TEST(Safety, AMinusIsStandardInputInTheModernModes) {
   }
 }
 
+// With -H1 the settled form's header names a file one way however it is typed, and braxo knows
+// it as its own: --in-place twice writes one frame, and --check (also of standard input named
+// by --stdin-name) then passes.
+TEST(Safety, TheHeaderOfTheSettledFormIsKnownAsBraxosOwn) {
+  for (const char* file : {"a(1).slt", "it's+.slt", "login.slt", "LOGIN.SLT"}) {
+    TempDir dir;
+    write_file(dir.file(file), kScript);
+    for (const std::string& typed : {std::string(file), dir.file(file)}) {
+      SCOPED_TRACE(typed);
+      ASSERT_EQ(test::run_braxo({"--quiet", "-H1", "--in-place", typed}, "", dir.path).status, 0);
+      const std::string once = read_file(dir.file(file));
+      ASSERT_EQ(test::run_braxo({"--quiet", "-H1", "--in-place", typed}, "", dir.path).status, 0);
+      EXPECT_EQ(read_file(dir.file(file)), once);
+      EXPECT_EQ(once.rfind("/**+*****) ", 0), 0u) << once;
+      EXPECT_EQ(once.find("/**+", 1), std::string::npos) << "one header: " << once;
+      EXPECT_EQ(test::run_braxo({"--quiet", "-H1", "--check", typed}, "", dir.path).status, 0);
+      EXPECT_EQ(test::run_braxo({"--quiet", "-H1", "--check", "--stdin-name", file, "-"}, once).status, 0);
+    }
+  }
+}
+
 TEST(Safety, AMissingSourceIsNamedAsLookedFor) {
   TempDir dir;
   const test::Process p = test::run_braxo({"--quiet", "--check", "noext"}, "", dir.path);
