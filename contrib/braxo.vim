@@ -3,7 +3,10 @@
 " succeeds; otherwise the buffer stays as it was and braxo's message is shown. Options may
 " follow: :Braxo -I2 -C33
 " braxo writes DOS text, so a formatted buffer is written with CR-LF line ends.
-" For SALT buffers (file type tsalt, which Vim gives *.slt files) gq formats with braxo too.
+" For SALT buffers (file type tsalt, which Vim gives *.slt files) gq formats with braxo too, the
+" same way: braxo formats whole scripts, so gq over any part formats the whole buffer (and says
+" so), and a script braxo refuses stays as it was, with braxo's message shown, never put in.
+" Returns 1 when the buffer was replaced.
 function! s:Braxo(args) abort
   let l:err = tempname()
   let l:name = expand('%') ==# '' ? '' : ' --stdin-name ' . shellescape(expand('%'))
@@ -20,7 +23,7 @@ function! s:Braxo(args) abort
     echomsg 'braxo failed (status ' . l:status . '): '
           \ . join(map(l:shown, 'substitute(v:val, "\\%x07", "", "g")'), ' ')
     echohl None
-    return
+    return 0
   endif
   let l:view = winsaveview()
   let l:lines = split(substitute(l:out, "\r\n", "\n", 'g'), "\n", 1)
@@ -31,9 +34,23 @@ function! s:Braxo(args) abort
   call setline(1, l:lines)
   setlocal fileformat=dos
   call winrestview(l:view)
+  return 1
 endfunction
 command! -nargs=* Braxo call s:Braxo(<q-args>)
+
+" gq through braxo ('formatexpr'): the whole buffer, replaced only when braxo succeeds. Text
+" typed in Insert mode is left to the user: braxo does not wrap lines.
+function! BraxoFormatExpr() abort
+  if mode() =~# '[iR]' || v:char !=# ''
+    return 0
+  endif
+  let l:part = v:lnum != 1 || v:count < line('$')
+  if s:Braxo('') && l:part
+    echomsg 'braxo formatted the whole buffer: it formats whole scripts only'
+  endif
+  return 0
+endfunction
 augroup braxo
   autocmd!
-  autocmd FileType tsalt setlocal formatprg=braxo\ --quiet\ --settle
+  autocmd FileType tsalt setlocal formatexpr=BraxoFormatExpr() formatprg=
 augroup END

@@ -48,6 +48,19 @@ if command -v vim >/dev/null; then
   vim -es -N -u NONE -i NONE -c "source $source/contrib/braxo.vim" -c 'set filetype=tsalt' -c 'normal! gggqG' \
     -c 'set fileformat=dos' -c 'wq' "$work/gq.slt" </dev/null >/dev/null 2>&1
   check "vim's gq formats with braxo" cmp -s "$work/gq.slt" <(printf '%s' "$formatted")
+  # A script braxo refuses stays as it was: no message is put into the buffer.
+  printf 'main()\n{\nprints("oops);\nx;\n}\n' > "$work/gqbad.slt"
+  vim -es -N -u NONE -i NONE -c "source $source/contrib/braxo.vim" -c 'set filetype=tsalt' -c 'normal! gggqG' \
+    -c 'wq' "$work/gqbad.slt" </dev/null >/dev/null 2>&1
+  check "vim's gq keeps a script braxo refuses" cmp -s "$work/gqbad.slt" \
+    <(printf 'main()\n{\nprints("oops);\nx;\n}\n')
+  # gq over two lines inside a function formats the whole buffer, and says so.
+  printf 'main()\n{\nwhile (a==1) x;\nif (b) {\ny;\n}\n}\n' > "$work/gqpart.slt"
+  vim -es -N -u NONE -i NONE -c "source $source/contrib/braxo.vim" -c 'set filetype=tsalt' \
+    -c "redir! > $work/gq.msg" -c 'normal! 3Ggqj' -c 'redir END' -c 'wq' "$work/gqpart.slt" </dev/null >/dev/null 2>&1
+  check "vim's gq over part of a buffer formats it whole" cmp -s "$work/gqpart.slt" \
+    <(printf 'main()\n{\nwhile (a==1) x;\nif (b) {\ny;\n}\n}\n' | braxo --quiet --settle)
+  check "and says so" grep -q 'braxo formatted the whole buffer' "$work/gq.msg"
 fi
 
 # Emacs: the same, in batch mode; the buffer is saved as DOS text.
