@@ -179,5 +179,29 @@ hook_says=$(git -C "$repo" commit -q -m four 2>&1 >/dev/null)
 check "hook refuses a script braxo cannot format, with braxo's message" \
   grep -q 'braxo: .*broken.slt:3: unbalanced braces' <<<"$hook_says"
 
+# A repository that stores scripts with LF and checks them out with CR-LF: the hook checks what
+# the checkout holds, so the fix it suggests makes it pass; also with -H1.
+for setting in attributes autocrlf; do
+  for opts in "" "-H1"; do
+    eol="$work/eol-$setting${opts:+-h}"
+    git init -q "$eol"
+    git -C "$eol" config user.email test@example.com
+    git -C "$eol" config user.name test
+    if [ "$setting" = attributes ]; then
+      printf '*.slt text eol=crlf\n' > "$eol/.gitattributes"
+      git -C "$eol" add .gitattributes
+    else
+      git -C "$eol" config core.autocrlf true
+    fi
+    cp "$source/contrib/pre-commit" "$eol/.git/hooks/pre-commit"
+    printf '%s' "$good" > "$eol/m.slt"
+    # shellcheck disable=SC2086
+    (cd "$eol" && braxo --quiet $opts --in-place m.slt && braxo --quiet $opts --check m.slt)
+    git -C "$eol" add m.slt 2>/dev/null
+    check "the hook accepts what --in-place wrote ($setting${opts:+, $opts})" \
+      env BRAXO_OPTIONS="$opts" git -C "$eol" commit -q -m eol
+  done
+done
+
 echo "recipes: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
