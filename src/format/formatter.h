@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -145,15 +146,19 @@ struct Formatter {
   // The pending text of the output line, and room after it for a piece of input copied whole
   // (which also lets the text be copied out in whole pieces).
   std::array<unsigned char, kLineCapacity + kRunSlack> line_buf{};
-  std::int16_t line_len = 0;          // pending characters
-  std::int16_t first_word_end = -2;   // when first_word_bits holds: see first_word()
-  unsigned first_word_bits = 0;       // the keyword bit of that word
-  int out_column = 0;                 // columns already written on the output line (at most kColumnCap)
-  int real_column = 0;                // with --spaces: the same, tabs in literals counted to their tab stop
-  std::uint8_t last_written = 0;      // last character written on the output line; 0: none yet
-  bool at_line_start = true;          // the line's indentation has not been dealt with
-  bool continuation_pending = false;  // the next line start gets one extra indentation step
-  bool line_has_lf = false;           // an LF was appended: it goes out as CR-LF (always with --spaces)
+  std::int16_t line_len = 0;         // pending characters
+  std::int16_t first_word_end = -2;  // when first_word_bits holds: see first_word()
+  unsigned first_word_bits = 0;      // the keyword bit of that word
+  int out_column = 0;                // columns already written on the output line (at most kColumnCap)
+  int real_column = 0;               // with --spaces: the same, tabs in literals counted to their tab stop
+  // With --spaces: a fill to the comment column stands in the pending text as the tabs it is
+  // without --spaces (so the line's limits are the same), and goes out as the spaces they reach.
+  std::bitset<kLineCapacity> fill_tab;  // which pending tabs are such a fill's
+  std::int16_t fill_tabs = 0;           // how many; 0: none pending
+  std::uint8_t last_written = 0;        // last character written on the output line; 0: none yet
+  bool at_line_start = true;            // the line's indentation has not been dealt with
+  bool continuation_pending = false;    // the next line start gets one extra indentation step
+  bool line_has_lf = false;             // an LF was appended: it goes out as CR-LF (always with --spaces)
   // (The four one-byte members stand together: a padding byte before the nesting counts, which
   // the compiler reads along with them, makes valgrind take them for unset.)
 
@@ -267,8 +272,7 @@ struct Formatter {
   // Writes the indentation of a line that begins and returns where its text goes, with room
   // bytes kept there.
   unsigned char* write_line_start(std::size_t room);
-  // The columns write_line_start will give the line's indentation.
-  int line_start_columns() const;
+  unsigned char* write_with_fills_as_spaces(unsigned char* d);
   int indent_columns();
   void emit_indent();
   void end_line();

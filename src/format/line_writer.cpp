@@ -34,15 +34,17 @@ int column_after(int col, const unsigned char* text, std::size_t n) {
 void Formatter::write_pending() {
   const auto n = static_cast<std::size_t>(line_len);
   // Written by length, not as a terminated string, so NUL bytes pass through (2 * n: each LF
-  // may become CR-LF).
-  const std::size_t room = 2 * n + kRunSlack;  // copy_run writes a whole piece
-  static_assert(2 * kLineCapacity + kRunSlack <= DosWriter::kBlock, "a line's reservation fits in one block");
+  // may become CR-LF; copy_run writes a whole piece; a fill's tab becomes at most 8 spaces).
+  const std::size_t room = 2 * n + kRunSlack + 8 * static_cast<std::size_t>(fill_tabs);
+  static_assert(10 * kLineCapacity + kRunSlack <= DosWriter::kBlock,
+                "a line's reservation fits in one block");
   unsigned char* d = at_line_start ? write_line_start(room) : out.reserve(room);
   if (line_has_lf) {
     // With --spaces every piece comes this way, so that the common path asks nothing more.
     line_has_lf = settings.spaces;
-    out.commit(copy_as_dos_text(d, line_buf.data(), n));
-    if (settings.spaces) real_column = column_after(real_column, line_buf.data(), n);
+    out.commit(fill_tabs > 0 ? write_with_fills_as_spaces(d) : copy_as_dos_text(d, line_buf.data(), n));
+    if (settings.spaces && fill_tabs == 0) real_column = column_after(real_column, line_buf.data(), n);
+    fill_tabs = 0;
   } else {
     copy_run(d, line_buf.data(), line_buf.data() + n);
     out.commit(d + n);
@@ -53,10 +55,22 @@ void Formatter::write_pending() {
   first_word_end = -2;
 }
 
-int Formatter::line_start_columns() const {
-  const int n = indent_level > 0 ? indent_level * settings.indent_size : 0;
-  // A continuation line gets one more step, as spaces after the indentation.
-  return continuation_pending && indent_level > 0 ? n + settings.indent_size : n;
+// With --spaces: writes the pending text with each fill's tab as the spaces to the tab stop it
+// reaches on the line as written; returns where the text ends.
+unsigned char* Formatter::write_with_fills_as_spaces(unsigned char* d) {
+  const auto n = static_cast<std::size_t>(line_len);
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!fill_tab[i]) continue;
+    fill_tab[i] = false;
+    d = copy_as_dos_text(d, line_buf.data() + from, i - from);
+    real_column = column_after(real_column, line_buf.data() + from, i - from);
+    for (const int to = (real_column | 7) + 1; real_column < to; ++real_column) *d++ = ' ';
+    from = i + 1;
+  }
+  d = copy_as_dos_text(d, line_buf.data() + from, n - from);
+  real_column = column_after(real_column, line_buf.data() + from, n - from);
+  return d;
 }
 
 unsigned char* Formatter::write_line_start(std::size_t room) {
@@ -64,6 +78,7 @@ unsigned char* Formatter::write_line_start(std::size_t room) {
   const auto n = static_cast<unsigned>(indent_columns());
   const unsigned tabs = settings.spaces ? 0 : n / 8;
   unsigned spaces = settings.spaces ? n : n % 8;
+  // A continuation line gets one more step, as spaces after the indentation.
   if (continuation_pending) {
     continuation_pending = false;
     if (indent_level > 0) spaces += static_cast<unsigned>(settings.indent_size);
@@ -121,9 +136,9 @@ void Formatter::flush_and_end_line() {
 }
 
 // Pads from out_column, the column of the next character appended, with tabs to the last tab
-// stop that does not pass the comment column and spaces after it. With --spaces the same fill is
-// written as spaces, to the column the tabs would reach on the line as it stands (a tab inside a
-// literal before it makes that another column than the one counted here).
+// stop that does not pass the comment column and spaces after it. With --spaces the tabs are
+// noted and go out as the spaces to the columns they reach on the line as written (a tab inside
+// a literal before them makes that another column than the one counted here).
 void Formatter::pad_to_comment_column() {
   const int target = settings.comment_column - 1;  // the column counted from 0
   int col = out_column;
@@ -138,18 +153,14 @@ void Formatter::pad_to_comment_column() {
     w = 8;
   }
   const int spaces = target > col ? target - col : 0;
-  if (settings.spaces) {
-    // Where the fill begins on the line as it will stand: a line not begun yet gets its
-    // indentation first.
-    const int start = at_line_start ? line_start_columns() : real_column;
-    const int from = column_after(start, line_buf.data(), static_cast<std::size_t>(line_len));
-    int to = from;
-    for (int i = 0; i < tabs; ++i) to = (to | 7) + 1;
-    for (int i = from; i < to + spaces; ++i) append_char(' ');
-  } else {
-    for (int i = 0; i < tabs; ++i) append_char('\t');
-    for (int i = 0; i < spaces; ++i) append_char(' ');
+  for (int i = 0; i < tabs; ++i) {
+    append_char('\t');
+    if (settings.spaces) {
+      fill_tab[static_cast<std::size_t>(line_len - 1)] = true;
+      ++fill_tabs;
+    }
   }
+  for (int i = 0; i < spaces; ++i) append_char(' ');
   out_column = col + spaces;
 }
 
