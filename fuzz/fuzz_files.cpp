@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "format/messages.h"
 #include "format/settle.h"
+#include "frame.h"
 #include "oracle.h"
 
 namespace {
@@ -61,15 +61,6 @@ int run(std::vector<std::string> args) {
   argv.push_back(nullptr);
   braxo::Run r;
   return r.main(static_cast<int>(args.size()), argv.data());
-}
-
-// The text without the header line and trailer of -H1.
-std::string body_of(const std::string& out, bool header) {
-  if (!header) return out;
-  const std::size_t header_end = out.find('\n');
-  std::string body = header_end == std::string::npos ? std::string() : out.substr(header_end + 1);
-  if (body.ends_with(braxo::msg::kTrailer)) body.erase(body.size() - braxo::msg::kTrailer.size());
-  return body;
 }
 
 }  // namespace

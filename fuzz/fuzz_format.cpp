@@ -19,6 +19,7 @@
 #include "format/settle.h"
 #include "format/token_check.h"
 #include "format/tokens.h"
+#include "frame.h"
 #include "oracle.h"
 
 namespace {
@@ -72,15 +73,6 @@ std::string trimmed(const std::string& text) {
   trim.put(reinterpret_cast<const unsigned char*>(text.data()), text.size());
   trim.finish();
   return sink.text;
-}
-
-// The text without the header line and trailer of -H1.
-std::string body_of(const std::string& out, bool header) {
-  if (!header) return out;
-  const std::size_t header_end = out.find('\n');
-  std::string body = header_end == std::string::npos ? std::string() : out.substr(header_end + 1);
-  if (body.ends_with(braxo::msg::kTrailer)) body.erase(body.size() - braxo::msg::kTrailer.size());
-  return body;
 }
 
 // Whether the check refuses `out` as a formatting of `source`, as the command line's check
