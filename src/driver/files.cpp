@@ -189,14 +189,17 @@ os::File Files::open_file(int mode) {
     if (os::exists(work_path)) ask_overwrite(work_name);
   }
   // Whatever stands at the work name goes, and the file is made anew without following a link
-  // planted there, so the run can never write through that name into another file.
+  // planted there, so the run can never write through that name into another file. A signal
+  // removes it from before it is made, so that none can leave it behind.
+  if (cleans_up_) removed_on_signal_ = os::remove_on_signal(work_path);
   const os::File f = os::create_work_file(work_path);
   if (f == os::kNoFile) {
-    fatal(kExitFatal, msg::work_failed_message(work_name),
-          work_name + ": cannot be made: " + os::last_error(), kOwnLine);
+    const std::string reason = os::last_error();
+    forget_work();
+    fatal(kExitFatal, msg::work_failed_message(work_name), work_name + ": cannot be made: " + reason,
+          kOwnLine);
   }
   work_made = true;
-  if (cleans_up_) removed_on_signal_ = os::remove_on_signal(work_path);
   os::copy_permissions(out_path, f);
   return f;
 }

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "io/os.h"
 
@@ -278,10 +279,10 @@ bool replace(const std::string& from, const std::string& to) {
 
 std::vector<std::string> directory_entries(const std::string& dir) {
   std::vector<std::string> names;
-  DIR* d = ::opendir(dir.c_str());
+  // Closed also when a name cannot be stored (out of memory).
+  const std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
   if (!d) return names;
-  while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
-  ::closedir(d);
+  while (const dirent* e = ::readdir(d.get())) names.emplace_back(e->d_name);
   return names;
 }
 

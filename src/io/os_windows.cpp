@@ -260,10 +260,14 @@ std::vector<std::string> directory_entries(const std::string& dir) {
   WIN32_FIND_DATAW found;
   const HANDLE h = FindFirstFileW(wide(dir + "\\*").c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return names;
+  // Closed also when a name cannot be stored (out of memory).
+  struct Search {
+    HANDLE h;
+    ~Search() { FindClose(h); }
+  } const search{h};
   do {
     names.push_back(narrow(found.cFileName));
-  } while (FindNextFileW(h, &found));
-  FindClose(h);
+  } while (FindNextFileW(search.h, &found));
   return names;
 }
 
