@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "format/settle.h"
+#include "pipeline/settle.h"
 #include "frame.h"
 #include "oracle.h"
 

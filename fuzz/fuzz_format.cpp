@@ -16,9 +16,9 @@
 #include "base/fatal.h"
 #include "format/formatter.h"
 #include "format/messages.h"
-#include "format/settle.h"
-#include "format/token_check.h"
-#include "format/tokens.h"
+#include "pipeline/settle.h"
+#include "pipeline/token_check.h"
+#include "pipeline/tokens.h"
 #include "frame.h"
 #include "oracle.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "format/settings.h"
-#include "format/token_check.h"
 #include "io/dos_stream.h"
 #include "io/os.h"
+#include "pipeline/token_check.h"
 
 namespace braxo {
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "driver/diff.h"
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "format/messages.h"
-#include "format/settle.h"
 #include "io/dos_path.h"
 #include "io/os.h"
+#include "pipeline/diff.h"
+#include "pipeline/settle.h"
 
 namespace braxo {
 

@@ -13,7 +13,7 @@
 #include "base/fatal.h"
 #include "driver/files.h"
 #include "driver/run.h"
-#include "format/tokens.h"
+#include "pipeline/tokens.h"
 #include "support/harness.h"
 
 namespace {

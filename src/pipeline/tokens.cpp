@@ -1,4 +1,4 @@
-#include "format/tokens.h"
+#include "pipeline/tokens.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "driver/diff.h"
+#include "pipeline/diff.h"
 
 #include <dtl/dtl.hpp>
 #include <string>

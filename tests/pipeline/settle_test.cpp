@@ -1,4 +1,4 @@
-#include "format/settle.h"
+#include "pipeline/settle.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "format/tokens.h"
+#include "pipeline/tokens.h"
 #include "support/harness.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "format/settle.h"
-#include "format/tokens.h"
 #include "io/dos_stream.h"
+#include "pipeline/settle.h"
+#include "pipeline/tokens.h"
 
 namespace braxo {
 

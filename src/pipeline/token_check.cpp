@@ -1,4 +1,4 @@
-#include "format/token_check.h"
+#include "pipeline/token_check.h"
 
 #include <algorithm>
 #include <cstring>

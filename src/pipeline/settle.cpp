@@ -1,4 +1,4 @@
-#include "format/settle.h"
+#include "pipeline/settle.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Formatting must never change what a script means: over every golden case and a set of
 // realistic scripts, the tokens of the output equal the tokens of the input.
-#include "format/tokens.h"
+#include "pipeline/tokens.h"
 
 #include <gtest/gtest.h>
 
