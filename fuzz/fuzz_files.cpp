@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "pipeline/settle.h"
 #include "frame.h"
 #include "oracle.h"
+#include "pipeline/settle.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "base/fatal.h"
 #include "format/formatter.h"
 #include "format/messages.h"
+#include "frame.h"
+#include "oracle.h"
 #include "pipeline/settle.h"
 #include "pipeline/token_check.h"
 #include "pipeline/tokens.h"
-#include "frame.h"
-#include "oracle.h"
 
 namespace {
 
