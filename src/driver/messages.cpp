@@ -77,20 +77,6 @@ std::string version_text() {
 
 std::string not_formatted_message(std::string_view name) { return join({name, ": not formatted\n"}); }
 
-std::string where_message(std::string_view name, long line, std::string_view what) {
-  return join({"braxo: ", name, ":", std::to_string(line), ": ", what, "\n"});
-}
-
-std::string whole_file_message(std::string_view name, std::string_view what) {
-  return join({"braxo: ", name, ": ", what, "\n"});
-}
-
-std::string not_same_script_phrase(std::string_view out_name) {
-  return join({"the formatted text would not be the same script from here on; ", out_name, " is unchanged"});
-}
-
-std::string own_line_message(std::string_view what) { return join({"braxo: ", what, "\n"}); }
-
 std::string partial_output_message(std::string_view work_name, std::string_view out_name) {
   return join({"braxo: the partial output is in ", work_name, "; ", out_name, " is unchanged\n"});
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "pipeline/failure.h"
+
 namespace braxo::msg {
 
 inline constexpr std::string_view kBanner =
@@ -12,7 +14,6 @@ inline constexpr std::string_view kBanner =
     "          BRAXO ? for help\n";
 inline constexpr std::string_view kInvalidSwitch =
     "\nAn invalid switch parameter was set to default value\a\n\n";
-inline constexpr std::string_view kNoMemory = "\nNeed more memory to continue";
 inline constexpr std::string_view kNoNameMemory = "\nInsufficient memory available, Cannot continue!\n";
 inline constexpr std::string_view kOpenModeInvalid = "Openfile option invalid\n";
 
@@ -52,14 +53,6 @@ inline constexpr std::string_view kLongOptionsHelp =
 std::string version_text();
 // --check: "NAME: not formatted"
 std::string not_formatted_message(std::string_view name);
-// The line after a fatal error met while formatting: "braxo: NAME:LINE: WHAT"
-std::string where_message(std::string_view name, long line, std::string_view what);
-// The same about the whole text: "braxo: NAME: WHAT"
-std::string whole_file_message(std::string_view name, std::string_view what);
-// The formatted text does not have the source's tokens from a line on.
-std::string not_same_script_phrase(std::string_view out_name);
-// A phrase that names what it is about: "braxo: WHAT"
-std::string own_line_message(std::string_view what);
 // A classic run that failed keeps its work file: "braxo: the partial output is in W; O is unchanged"
 std::string partial_output_message(std::string_view work_name, std::string_view out_name);
 // A work file that holds the whole formatted text stays: "braxo: the formatted text stays in W"

@@ -45,7 +45,7 @@ const OptionLetter* find_option_letter(char letter) {
   return nullptr;
 }
 
-void parse_options(const std::vector<const char*>& options, Settings& s, std::FILE* err) {
+std::string parse_options(const std::vector<const char*>& options, Settings& s) {
   for (const char* arg : options) {
     const char* scan = arg + 1;
     while (*scan) {
@@ -68,10 +68,8 @@ void parse_options(const std::vector<const char*>& options, Settings& s, std::FI
   replaced |= keep_in_range(s.brace_style, 0, 1, 1);
   replaced |= keep_in_range(s.confirm_overwrite, 0, 1, 1);
   replaced |= keep_in_range(s.action_same_line, 0, 1, 1);
-  if (replaced) {
-    std::fwrite(msg::kInvalidSwitch.data(), 1, msg::kInvalidSwitch.size(), err);
-    print_help(err);
-  }
+  if (!replaced) return std::string();
+  return std::string(msg::kInvalidSwitch) + msg::help_text();
 }
 
 }  // namespace braxo

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "format/settings.h"
@@ -22,9 +23,10 @@ inline constexpr OptionLetter kOptionLetters[] = {
 const OptionLetter* find_option_letter(char letter);
 
 // Reads the option strings ('-' or '/', then letters with their values) into `s` and validates
-// them, writing the invalid-parameter message and the help text to `err` when a value was
-// replaced. An unknown option letter ends the run with status 3.
-void parse_options(const std::vector<const char*>& options, Settings& s, std::FILE* err);
+// them. Returns what the run writes to standard error about them: the invalid-parameter message
+// and the help text when a value was replaced, else nothing. An unknown option letter ends the
+// run with status 3.
+std::string parse_options(const std::vector<const char*>& options, Settings& s);
 
 // The decimal value at the start of `text`: blanks, an optional sign, digits; low 16 bits.
 std::int16_t decimal_value(const char* text);

@@ -12,6 +12,7 @@
 #include "io/dos_path.h"
 #include "io/os.h"
 #include "pipeline/diff.h"
+#include "pipeline/failure.h"
 #include "pipeline/settle.h"
 
 namespace braxo {
@@ -43,22 +44,6 @@ int written_to_stdout(std::string_view what) {
   return kExitOk;
 }
 
-// What an exception that is no Fatal says, as one: out of memory above all, met anywhere.
-Fatal as_fatal(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const Fatal& f) {
-    return f;
-  } catch (const std::bad_alloc&) {
-    return Fatal{kExitFatal, std::string(msg::kNoMemory), "there is not enough memory to go on", kWholeText};
-  } catch (const std::exception& x) {
-    return Fatal{kExitFatal, std::string(), std::string("an internal error stopped the run: ") + x.what(),
-                 kWholeText};
-  } catch (...) {
-    return Fatal{kExitFatal, std::string(), "an internal error stopped the run", kWholeText};
-  }
-}
-
 }  // namespace
 
 int Run::main(int argc, char** argv) {
@@ -87,7 +72,7 @@ int Run::execute(int argc, char** argv) {
     std::fputs(msg::version_text().c_str(), stdout);
     return written_to_stdout("the version");
   }
-  parse_options(cl.options, settings_, stderr);
+  write_err(parse_options(cl.options, settings_));
   settings_.spaces = cl.spaces;
   stdin_name_ = cl.stdin_name;
   if (!stdin_name_.empty()) label_ = stdin_name_;
@@ -261,22 +246,10 @@ void Run::report(const Fatal& f) {
   std::string kept, partial;
   if (settle_ && files_) kept = files_->abandon(dest_ ? *dest_ : formatter_->out);
   if (!settle_ && files_) (files_->work_is_whole() ? kept : partial) = files_->kept_work();
-  std::string added;
-  if (!f.phrase.empty() && f.line == kWholeText) {
-    added = msg::whole_file_message(label_, f.phrase);
-  } else if (!f.phrase.empty() && f.line == kOwnLine) {
-    added = msg::own_line_message(f.phrase);
-  } else if (!f.phrase.empty() && f.line > 0) {
-    added = msg::where_message(label_, f.line, f.phrase);
-  } else if (!f.phrase.empty()) {
-    added = msg::whole_file_message(label_, f.phrase);  // met outside a run: no line to name
-  }
-  if (!kept.empty()) added += msg::work_kept_message(kept);
-  if (!partial.empty()) added += msg::partial_output_message(partial, files_->output_name());
-  write_err(f.message);
-  // An added line starts on a line of its own, also after a classic message without a line end.
-  if (!added.empty() && !f.message.empty() && f.message.back() != '\n') write_err("\n");
-  write_err(added);
+  std::string after;
+  if (!kept.empty()) after += msg::work_kept_message(kept);
+  if (!partial.empty()) after += msg::partial_output_message(partial, files_->output_name());
+  write_err(failure_text(f, label_, after));
 }
 
 int Run::fail(const Fatal& f) {

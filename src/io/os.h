@@ -85,19 +85,6 @@ bool replace(const std::string& from, const std::string& to);
 // The names in a directory; empty when it cannot be read.
 std::vector<std::string> directory_entries(const std::string& dir);
 
-// For the page's entry, which runs the program on bytes it holds as a shell runs it on files
-// (POSIX only). A new folder of its own under $TMPDIR (or /tmp); empty on failure.
-std::string create_temp_folder();
-bool remove_folder(const std::string& path);
-// A file at `path`, made anew and empty, open for reading and writing; kNoFile on failure.
-File create_file(const std::string& path);
-// Makes standard input, output or error (0, 1, 2) read from or write to `file`, which must be a
-// file opened by name, until restore_standard; returns a file that keeps what it was, kNoFile
-// on failure.
-File redirect_standard(int which, File file);
-// Gives back what redirect_standard kept, and closes the keeper.
-bool restore_standard(int which, File kept);
-
 // Standard input as the overwrite question reads it.
 bool stdin_is_terminal();
 void flush_terminal_input();

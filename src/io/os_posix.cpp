@@ -286,39 +286,6 @@ std::vector<std::string> directory_entries(const std::string& dir) {
   return names;
 }
 
-std::string create_temp_folder() {
-  std::string pattern = temp_dir() + "/braxo-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    failed();
-    return std::string();
-  }
-  return pattern;
-}
-
-bool remove_folder(const std::string& path) { return ::rmdir(path.c_str()) == 0 || failed(); }
-
-File create_file(const std::string& path) {
-  const int f = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (f < 0) failed();
-  return f < 0 ? kNoFile : f;
-}
-
-File redirect_standard(int which, File file) {
-  const int kept = ::dup(which);
-  if (kept < 0 || ::dup2(fd(file), which) < 0) {
-    failed();
-    if (kept >= 0) ::close(kept);
-    return kNoFile;
-  }
-  return kept;
-}
-
-bool restore_standard(int which, File kept) {
-  const bool ok = ::dup2(fd(kept), which) >= 0 || failed();
-  ::close(fd(kept));
-  return ok;
-}
-
 bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) != 0; }
 
 void flush_terminal_input() { ::tcflush(STDIN_FILENO, TCIFLUSH); }

@@ -17,8 +17,23 @@ constexpr std::size_t kMaxWaiting = 4;
 TokenCheck::TokenCheck(bool header_trailer, os::File source_file)
     : header_trailer_(header_trailer),
       source_file_(source_file),
-      readers_{TokenReader(source_file == os::kNoFile), TokenReader(false)},
+      source_given_(source_file != os::kNoFile),
+      readers_{TokenReader(!source_given_), TokenReader(false)},
       frames_{FrameRemover(false, feeds_[0]), FrameRemover(true, feeds_[1])} {
+  start();
+}
+
+TokenCheck::TokenCheck(bool header_trailer, std::string_view source_text)
+    : header_trailer_(header_trailer),
+      source_file_(os::kNoFile),
+      source_text_(source_text),
+      source_given_(true),
+      readers_{TokenReader(false), TokenReader(false)},
+      frames_{FrameRemover(false, feeds_[0]), FrameRemover(true, feeds_[1])} {
+  start();
+}
+
+void TokenCheck::start() {
 #ifndef BRAXO_NO_THREADS
   worker_ = std::thread([this] {
     // Whatever ends this side (memory, a file that cannot be read) ends the run on its own
@@ -56,7 +71,7 @@ void TokenCheck::take(int side, const unsigned char* p, std::size_t n) {
 }
 
 std::int64_t TokenCheck::finish() {
-  if (source_file_ == os::kNoFile) hand_over(0, Piece{{}, true});
+  if (!source_given_) hand_over(0, Piece{{}, true});
   hand_over(1, Piece{{}, true});
 #ifndef BRAXO_NO_THREADS
   std::unique_lock<std::mutex> lock(mutex_);
@@ -84,14 +99,21 @@ void TokenCheck::hand_over(int side, Piece piece) {
 // With a source file, its tokens are read while they are fewer than the output's, or once the
 // output has ended.
 bool TokenCheck::source_is_behind() const {
-  return source_file_ != os::kNoFile && !ended_[0] &&
+  return source_given_ && !ended_[0] &&
          (ended_[1] || readers_[0].tokens().size() <= readers_[1].tokens().size());
 }
 
 void TokenCheck::read_source_file() {
   Piece piece;
   piece.bytes.resize(64 * 1024);
-  const long got = os::read_at(source_file_, piece.bytes.data(), piece.bytes.size(), source_at_);
+  long got = 0;
+  if (source_file_ != os::kNoFile) {
+    got = os::read_at(source_file_, piece.bytes.data(), piece.bytes.size(), source_at_);
+  } else {
+    const std::string_view rest = source_text_.substr(static_cast<std::size_t>(source_at_));
+    got = static_cast<long>(std::min(rest.size(), piece.bytes.size()));
+    std::memcpy(piece.bytes.data(), rest.data(), static_cast<std::size_t>(got));
+  }
   // A source that cannot be read again ends the check with a difference at its start, so that
   // nothing is replaced by a text nobody compared.
   if (got < 0) {
@@ -144,7 +166,7 @@ void TokenCheck::read(int side, Piece& piece) {
   if (ended_[side]) return;
   // The source as a reader delivers it keeps whatever header it has; the output and a source
   // file read again lose braxo's.
-  const bool framed = header_trailer_ && (side == 1 || source_file_ != os::kNoFile);
+  const bool framed = header_trailer_ && (side == 1 || source_given_);
   if (framed) {
     frames_[side].put(piece.bytes.data(), piece.bytes.size());
   } else {

@@ -8,6 +8,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,8 @@ namespace braxo {
 class TokenCheck {
  public:
   explicit TokenCheck(bool header_trailer, os::File source_file = os::kNoFile);
+  // The source as a text in memory, read as a source file is, which must outlive the check.
+  TokenCheck(bool header_trailer, std::string_view source_text);
   ~TokenCheck();
   TokenCheck(const TokenCheck&) = delete;
   TokenCheck& operator=(const TokenCheck&) = delete;
@@ -61,11 +64,14 @@ class TokenCheck {
   void read_source_file();
   void work();
   void take_piece(std::unique_lock<std::mutex>& lock);
+  void start();  // the comparing side begins, on its thread where the build has threads
 
   Tap source_{*this, 0};
   Tap output_{*this, 1};
   bool header_trailer_;
   os::File source_file_;
+  std::string_view source_text_;
+  bool source_given_;  // the check reads the source itself, from the file or the text
   std::int64_t source_at_ = 0;
   // Read by the comparing side.
   TokenReader readers_[2];

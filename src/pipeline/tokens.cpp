@@ -412,4 +412,16 @@ long line_of_token(os::File source, std::int64_t offset) {
   return r.line() > 0 ? r.line() : 1;
 }
 
+long line_of_token(std::string_view source, std::int64_t offset) {
+  TokenReader r;
+  r.note_lines_until(offset);
+  const auto* p = reinterpret_cast<const unsigned char*>(source.data());
+  for (std::size_t at = 0; at < source.size() && r.written() <= offset; at += kRead) {
+    r.feed(p + at, std::min(kRead, source.size() - at));
+    r.take(r.tokens().size());
+  }
+  if (r.written() <= offset) r.finish();
+  return r.line() > 0 ? r.line() : 1;
+}
+
 }  // namespace braxo

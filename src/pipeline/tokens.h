@@ -95,5 +95,6 @@ std::vector<std::string> output_tokens(std::string_view output, bool header_trai
 // The input line of `source` (a DOS text) where the token stands that begins at or before
 // `offset` of its token string, the last such; 1 when there is none. A read failure is fatal.
 long line_of_token(os::File source, std::int64_t offset);
+long line_of_token(std::string_view source, std::int64_t offset);
 
 }  // namespace braxo

@@ -1,13 +1,14 @@
 #include "web/entry.h"
 
-#include <cstdio>
-#include <new>
+#include <exception>
 #include <vector>
 
 #include "base/fatal.h"
 #include "driver/command_line.h"
-#include "driver/run.h"
-#include "io/os.h"
+#include "driver/messages.h"
+#include "driver/options.h"
+#include "pipeline/failure.h"
+#include "pipeline/format_text.h"
 
 namespace braxo::web {
 
@@ -52,103 +53,56 @@ std::string file_word(const std::vector<std::string>& words) {
   return std::string();
 }
 
-std::string take_all(os::File f) {
-  std::string bytes;
-  std::vector<unsigned char> block(64 * 1024);  // on the heap: the page's stack is small
-  for (long got;
-       (got = os::read_at(f, block.data(), block.size(), static_cast<std::int64_t>(bytes.size()))) > 0;) {
-    bytes.append(reinterpret_cast<const char*>(block.data()), static_cast<std::size_t>(got));
+// What "braxo WORDS <script" does, with the script in memory: the help and version texts, the
+// option letters' warnings and the banner as the command line writes them, then the one call
+// that formats a text.
+void run(std::string_view script, const std::vector<std::string>& words, Result& r) {
+  if (!words.empty() && words[0][0] == '?') {
+    r.output = msg::help_text();
+    r.status = kExitFatal;
+    return;
   }
-  return bytes;
+  Arguments args(words);
+  const CommandLine cl = read_command_line(args.argc(), args.argv.data());
+  if (cl.mode == Mode::kHelp) {
+    r.output = msg::help_text() + std::string(msg::kLongOptionsHelp);
+    return;
+  }
+  if (cl.mode == Mode::kVersion) {
+    r.output = msg::version_text();
+    return;
+  }
+  Settings s;
+  r.messages = parse_options(cl.options, s);
+  s.spaces = cl.spaces;
+  if (!cl.quiet) r.messages += msg::kBanner;
+  TextResult t = format_text(script, s, cl.settle ? Form::kSettled : Form::kClassic, cl.stdin_name);
+  r.output = std::move(t.output);
+  r.messages += t.messages;
+  r.status = t.status;
+  r.line = t.line;
 }
-
-// Standard input, output and error on three files of a folder of their own for one run, and
-// back after it. They are opened by name: a redirected stream is the file at its name.
-class Streams {
- public:
-  explicit Streams(std::string_view script) : folder_(os::create_temp_folder()) {
-    if (folder_.empty()) return;
-    const os::File in = os::create_file(path(0));
-    if (in == os::kNoFile) return;
-    const bool written =
-        os::write_all(in, reinterpret_cast<const unsigned char*>(script.data()), script.size());
-    os::close(in);
-    if (!written) return;
-    files_[0] = os::open_source(path(0));
-    files_[1] = os::create_file(path(1));
-    files_[2] = os::create_file(path(2));
-    for (os::File f : files_) {
-      if (f == os::kNoFile) return;
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    for (int i = 0; i < 3; ++i) {
-      kept_[i] = os::redirect_standard(i, files_[i]);
-      if (kept_[i] == os::kNoFile) return;
-    }
-    ready_ = true;
-  }
-  ~Streams() {
-    give_back();
-    for (int i = 0; i < 3; ++i) {
-      if (files_[i] != os::kNoFile) os::close(files_[i]);
-      if (!folder_.empty()) os::remove(path(i));
-    }
-    if (!folder_.empty()) os::remove_folder(folder_);
-  }
-  bool ready() const { return ready_; }
-  // Ends the run's streams and returns what it wrote to standard output and error.
-  void collect(Result& r) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    give_back();
-    r.output = take_all(files_[1]);
-    r.messages = take_all(files_[2]);
-  }
-
- private:
-  std::string path(int i) const { return folder_ + (i == 0 ? "/in" : i == 1 ? "/out" : "/err"); }
-  void give_back() {
-    for (int i = 0; i < 3; ++i) {
-      if (kept_[i] != os::kNoFile) os::restore_standard(i, kept_[i]);
-      kept_[i] = os::kNoFile;
-    }
-  }
-  std::string folder_;
-  os::File files_[3] = {os::kNoFile, os::kNoFile, os::kNoFile};
-  os::File kept_[3] = {os::kNoFile, os::kNoFile, os::kNoFile};
-  bool ready_ = false;
-};
 
 }  // namespace
 
 Result format(std::string_view script, std::string_view options) {
   Result r;
-  const std::vector<std::string> words = split_words(options);
-  const std::string named = file_word(words);
-  if (!named.empty()) {
-    r.status = kExitFatal;
-    r.messages = "braxo: " + named + ": the page formats the script in its editor and takes options only\n";
-    return r;
-  }
-  Streams streams(script);
-  if (!streams.ready()) {
-    r.status = kExitFatal;
-    r.messages = "braxo: cannot set up the run's streams: " + os::last_error() + "\n";
-    return r;
-  }
-  Arguments args(words);
-  Run run;
   try {
-    r.status = run.execute(args.argc(), args.argv.data());
-  } catch (const Fatal& f) {
-    r.status = run.fail(f);
-    if (!f.phrase.empty() && f.line > 0) r.line = f.line;  // the line its message names
-  } catch (const std::bad_alloc&) {
-    std::fputs("braxo: out of memory\n", stderr);
-    r.status = kExitFatal;
+    const std::vector<std::string> words = split_words(options);
+    const std::string named = file_word(words);
+    if (!named.empty()) {
+      r.status = kExitFatal;
+      r.messages = "braxo: " + named + ": the page formats the script in its editor and takes options only\n";
+      return r;
+    }
+    run(script, words, r);
+  } catch (...) {
+    // A usage error, or memory that ran out outside the formatting.
+    const Fatal f = as_fatal(std::current_exception());
+    r.output.clear();
+    r.status = f.status;
+    r.messages += failure_text(f, "<stdin>");
   }
-  streams.collect(r);
   return r;
 }
 

@@ -1,5 +1,5 @@
-// The page's entry: the program run on a script it holds and the option words typed for it,
-// through the same command line, files and engine as braxo on a terminal.
+// The page's entry: the program's answer to a script it holds and the option words typed for
+// it, the words read by the command line's own reader and the script formatted in memory.
 #pragma once
 
 #include <string>

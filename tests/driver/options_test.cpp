@@ -23,18 +23,12 @@ Parsed parse(const std::vector<std::string>& args) {
   Parsed p;
   std::vector<const char*> options;
   for (const std::string& a : args) options.push_back(a.c_str());
-  char* buf = nullptr;
-  std::size_t len = 0;
-  std::FILE* err = open_memstream(&buf, &len);
   try {
-    parse_options(options, p.s, err);
+    p.err = parse_options(options, p.s);
   } catch (const Fatal& f) {
     p.status = f.status;
     p.message = f.message;
   }
-  std::fclose(err);
-  p.err.assign(buf, len);
-  std::free(buf);
   return p;
 }
 
