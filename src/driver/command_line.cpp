@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/chars.h"
 #include "driver/options.h"
 #include "io/dos_path.h"
 #include "io/os.h"
@@ -11,7 +12,7 @@ namespace braxo {
 
 namespace {
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using chars::is_digit;
 
 // A DOS name: upper-cased, as DOS has it.
 FileName dos_name(const char* arg) {

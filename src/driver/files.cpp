@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/chars.h"
 #include "base/fatal.h"
 #include "driver/messages.h"
 #include "driver/options.h"
@@ -14,8 +15,6 @@
 namespace braxo {
 
 namespace {
-
-bool is_blank(char c) { return static_cast<signed char>(c) <= 32; }
 
 // Where the extension of a name begins, or npos when it has none. Only the name's last
 // component (after its last '\', '/' or ':'; a host path's after its last '/') has one: a '.' in
@@ -52,11 +51,11 @@ char* trim(char* text, int mode) {
   const std::size_t len = std::strlen(text);
   if (len == 0) return text;
   if (mode >= 0) {
-    for (std::size_t i = len; i > 0 && is_blank(text[i - 1]); --i) text[i - 1] = '\0';
+    for (std::size_t i = len; i > 0 && chars::trims(text[i - 1]); --i) text[i - 1] = '\0';
   }
   if (mode <= 0) {
     std::size_t first = 0;
-    while (text[first] != '\0' && is_blank(text[first])) ++first;
+    while (text[first] != '\0' && chars::trims(text[first])) ++first;
     if (first > 0) {
       std::memmove(text, text + first, len - first);
       std::memset(text + len - first, 0, first);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/chars.h"
 #include "base/fatal.h"
 #include "driver/messages.h"
 #include "io/dos_path.h"
@@ -10,7 +11,7 @@ namespace braxo {
 
 namespace {
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using chars::is_digit;
 
 // Replaces a value outside [lo, hi] by its default; true when it did.
 bool keep_in_range(std::int16_t& v, int lo, int hi, std::int16_t fallback) {

@@ -1,12 +1,13 @@
 #include <algorithm>
 
+#include "base/chars.h"
 #include "format/formatter.h"
 #include "format/messages.h"
 
 namespace braxo {
 
 namespace {
-constexpr bool is_line_end(unsigned char c) { return c == '\n' || c == '\r'; }
+using chars::is_line_end;
 }  // namespace
 
 bool Formatter::refill() {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/chars.h"
 #include "base/fatal.h"
 #include "format/keywords.h"
 #include "format/settings.h"
@@ -37,9 +38,9 @@ constexpr int kMaxCtlLevels = 10;  // control levels
 // three). Real scripts nest a handful; without a limit the indentation grows without bound.
 constexpr int kMaxBodies = 40;
 
-constexpr bool is_ascii_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-// A blank of the input: the main loop drops one after another, a tab counting as one.
-constexpr bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
+using chars::is_ascii_letter;
+// A blank of the input (space or tab): the main loop drops one after another, a tab counting as one.
+using chars::is_blank;
 
 using ByteSet = std::array<bool, 256>;
 
@@ -289,7 +290,7 @@ struct Formatter {
   BRAXO_INLINE unsigned first_word() {
     const int e = first_word_end;
     if (e == -1 ||
-        (e >= 0 && (e == line_len || (e < line_len && is_word_end(line_buf[static_cast<std::size_t>(e)])))))
+        (e >= 0 && (e == line_len || (e < line_len && ends_keyword(line_buf[static_cast<std::size_t>(e)])))))
       return first_word_bits;
     const FirstWord w = first_word_of(line_buf.data(), line_len);
     first_word_bits = w.bit;

@@ -10,7 +10,7 @@ namespace braxo {
 namespace {
 constexpr std::array<bool, 256> kWordEnd = [] {
   std::array<bool, 256> t{};
-  for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = is_word_end(c);
+  for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = ends_keyword(c);
   return t;
 }();
 constexpr unsigned kFirstLetters = [] {

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "base/chars.h"
+
 namespace braxo {
 
 // Every keyword that any list holds. A keyword's bit is 1 shifted by its place here, so a
@@ -46,11 +48,9 @@ inline constexpr KeywordList for_words = make_list({"for"});
 inline constexpr KeywordList label_words = make_list({"case", "default"});
 inline constexpr KeywordList do_switch_words = make_list({"do", "switch"});
 
-// A character that ends a word: below 128 and neither an ASCII letter nor a digit.
-// Bytes 128 to 255 belong to no class, so they continue a word; '_' ends one.
-constexpr bool is_word_end(int c) {
-  return c < 128 && !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
-}
+// A character that ends a word: neither an ASCII letter nor a digit nor a byte of 128 to 255;
+// '_' ends one.
+using chars::ends_keyword;
 
 // The keyword bit of the first lowercase word of text[0..len): the word starts at the first
 // lowercase letter (a NUL before it stops the scan) and runs to a word-end character or the end.

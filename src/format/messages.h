@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/chars.h"
+
 namespace braxo::msg {
 
 inline constexpr std::string_view kUnbalanced =
@@ -22,11 +24,7 @@ inline std::string header_line(std::string_view name) {
   h.append(name).append(kHeaderClose).append("\n");
   return h;
 }
-// Whether a header line may hold `c` in the name it gives.
-inline bool is_header_name_char(char c) {
-  const bool letter_or_digit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-  return letter_or_digit || std::string_view("._-$~!#%&@ ").find(c) != std::string_view::npos;
-}
+using chars::is_header_name_char;
 // Whether a line (without its line end) is such a header line, naming a file as DOS names one:
 // letters, digits and the few marks below, nothing the rules read as code (no parenthesis,
 // brace, quote, caret or slash), so that taking the line off changes nothing after it.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/chars.h"
 #include "format/formatter.h"
 #include "io/dos_stream.h"
 #include "io/os.h"
@@ -35,7 +36,7 @@ class LineEndTrimmer final : public ByteSink {
     buf_[len_++] = c;
   }
   void drop_blanks() {
-    while (len_ > floor_ && (buf_[len_ - 1] == ' ' || buf_[len_ - 1] == '\t')) --len_;
+    while (len_ > floor_ && chars::is_blank(buf_[len_ - 1])) --len_;
   }
   void make_room(std::size_t n);
 

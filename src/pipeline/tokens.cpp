@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "base/chars.h"
 #include "base/fatal.h"
 #include "format/messages.h"
 
@@ -11,17 +12,9 @@ namespace braxo {
 
 namespace {
 
-constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
-constexpr auto kWordBytes = [] {
-  std::array<bool, 256> t{};
-  for (int c = 0; c < 256; ++c) {
-    t[static_cast<std::size_t>(c)] =
-        c >= 128 || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  }
-  return t;
-}();
-constexpr bool is_word(char c) { return kWordBytes[static_cast<unsigned char>(c)]; }
+// What stands between tokens: a blank, or a line end (the reader has made CR-LF an LF).
+constexpr bool is_blank(char c) { return chars::is_blank(c) || c == '\n'; }
+constexpr bool is_word(char c) { return chars::is_word_char(c); }
 
 // The length of the operator at t[i] (1 when it is a character alone), as C has them: << >>
 // <<= >>=, == != <= >=, += -= *= /= %= &= |= ^=, && || ++ -- and ->. Which of them SALT takes
@@ -43,8 +36,7 @@ constexpr auto kKinds = [] {
   for (int c = 0; c < 256; ++c) {
     const auto u = static_cast<std::size_t>(c);
     t[u] = kAlone;
-    if (c >= 128 || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-      t[u] = kWord;
+    if (chars::is_word_char(c)) t[u] = kWord;
   }
   for (const char c : std::string_view("^\"'/\0\1", 7)) t[static_cast<unsigned char>(c)] = kCareful;
   for (const char c : std::string_view("=!<>&|+-%*")) t[static_cast<unsigned char>(c)] = kPair;
