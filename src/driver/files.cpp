@@ -31,8 +31,6 @@ void check_length(const std::string& name) {
   if (name.size() > kMaxNameLength) fatal(kExitFatal, msg::name_too_long_message(name));
 }
 
-void write_err(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
-
 // Runs a step of name handling; running out of memory in it ends the run with status 4.
 template <typename Step>
 void with_name_memory(Step step) {

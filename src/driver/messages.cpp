@@ -1,5 +1,7 @@
 #include "driver/messages.h"
 
+#include <cstdio>
+
 namespace braxo::msg {
 
 namespace {
@@ -86,3 +88,7 @@ std::string work_kept_message(std::string_view work_name) {
 }
 
 }  // namespace braxo::msg
+
+namespace braxo {
+void write_err(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+}  // namespace braxo

@@ -59,3 +59,8 @@ std::string partial_output_message(std::string_view work_name, std::string_view 
 std::string work_kept_message(std::string_view work_name);
 
 }  // namespace braxo::msg
+
+namespace braxo {
+// Writes the text to standard error as it stands.
+void write_err(std::string_view text);
+}  // namespace braxo

@@ -19,15 +19,13 @@ namespace braxo {
 
 namespace {
 
-void write_err(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
-
 // The whole file, as bytes; empty when it cannot be read (the formatter has read it already).
 // Every byte of an open file, read at offsets from its start.
 std::string file_bytes(os::File f) {
   std::string bytes;
   std::vector<unsigned char> block(64 * 1024);
-  for (long got;
-       (got = os::read_at(f, block.data(), block.size(), static_cast<std::int64_t>(bytes.size()))) > 0;) {
+  for (long got; (got = os::read_full_at(f, block.data(), block.size(),
+                                         static_cast<std::int64_t>(bytes.size()))) > 0;) {
     bytes.append(reinterpret_cast<const char*>(block.data()), static_cast<std::size_t>(got));
   }
   return bytes;

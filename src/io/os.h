@@ -57,6 +57,18 @@ bool rewind(File file, bool empty);
 long read(File file, unsigned char* buf, std::size_t n);
 // The same at a given offset of a file, without moving where read() goes on.
 long read_at(File file, unsigned char* buf, std::size_t n, std::int64_t offset);
+// The same until n bytes are read or the file ends: fewer than n only at its end. The number
+// read, or -1 on failure.
+inline long read_full_at(File file, unsigned char* buf, std::size_t n, std::int64_t offset) {
+  std::size_t got = 0;
+  while (got < n) {
+    const long k = read_at(file, buf + got, n - got, offset + static_cast<std::int64_t>(got));
+    if (k < 0) return -1;
+    if (k == 0) break;
+    got += static_cast<std::size_t>(k);
+  }
+  return static_cast<long>(got);
+}
 // The size of an open file in bytes; -1 on failure.
 std::int64_t file_size(File file);
 // Writes all n bytes; false on failure.

@@ -358,14 +358,9 @@ bool FileComparison::same_to_end() {
 }
 
 std::size_t FileComparison::read(std::int64_t at, unsigned char* buf, std::size_t n) const {
-  std::size_t got = 0;
-  while (got < n) {
-    const long k = os::read_at(file_, buf + got, n - got, at + static_cast<std::int64_t>(got));
-    if (k < 0) temp_failed();
-    if (k == 0) break;
-    got += static_cast<std::size_t>(k);
-  }
-  return got;
+  const long got = os::read_full_at(file_, buf, n, at);
+  if (got < 0) temp_failed();
+  return static_cast<std::size_t>(got);
 }
 
 void settle(Formatter& first, DosWriter& dest) {

@@ -108,7 +108,7 @@ void TokenCheck::read_source_file() {
   piece.bytes.resize(64 * 1024);
   long got = 0;
   if (source_file_ != os::kNoFile) {
-    got = os::read_at(source_file_, piece.bytes.data(), piece.bytes.size(), source_at_);
+    got = os::read_full_at(source_file_, piece.bytes.data(), piece.bytes.size(), source_at_);
   } else {
     const std::string_view rest = source_text_.substr(static_cast<std::size_t>(source_at_));
     got = static_cast<long>(std::min(rest.size(), piece.bytes.size()));

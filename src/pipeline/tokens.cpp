@@ -372,7 +372,7 @@ struct Part {
   std::size_t read(unsigned char* buf) {
     const auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - at, kRead));
     if (want == 0) return 0;
-    const long got = os::read_at(file, buf, want, at);
+    const long got = os::read_full_at(file, buf, want, at);
     if (got < 0) {
       fatal(kExitFatal, "\nUnable to read a file back: " + os::last_error() + ". Cannot continue!\n",
             "the formatted text cannot be read back");
