@@ -363,55 +363,61 @@ std::size_t FileComparison::read(std::int64_t at, unsigned char* buf, std::size_
   return static_cast<std::size_t>(got);
 }
 
-void settle(Formatter& first, DosWriter& dest) {
-  Settings s = first.settings;
-  const bool trailer = s.header_trailer != 0;
-  s.header_trailer = 0;  // written once, around the settled text
-  first.settings = s;
-  auto a = std::make_unique<TempFile>();
-  auto b = std::make_unique<TempFile>();
-  std::unique_ptr<TempFile> unframed, framed;
-  if (trailer) {
-    // A header and trailer of braxo's own that the script brings are replaced, not doubled:
-    // the first pass reads the script without them (its lines counted as the script's). The
-    // script as it came is kept too, for the one case where that frame was text the rules read.
-    unframed = std::make_unique<TempFile>();
-    framed = std::make_unique<TempFile>();
-    FileStage stage(unframed->file);
-    DosText dos(stage);
-    FileStage whole_stage(framed->file);
-    DosText whole(whole_stage);
-    FrameRemover frame(false, dos, true);
-    const unsigned char *begin, *end;
-    while (first.in.next_block(begin, end)) {
-      frame.put(begin, static_cast<std::size_t>(end - begin));
-      whole.put(begin, static_cast<std::size_t>(end - begin));
-    }
-    frame.finish();
-    dos.finish();
-    if (!os::rewind(unframed->file, false)) temp_failed();
-    first.in.attach_file(unframed->file, "a temporary file");
-    if (frame.header_removed()) {
-      first.src.lines = 2;
-    } else {
-      framed.reset();
-    }
+namespace {
+
+// The script with braxo's own header and trailer taken off, and the script as it came.
+struct Unframed {
+  std::unique_ptr<TempFile> text;    // what the first pass reads instead of the script
+  std::unique_ptr<TempFile> framed;  // the script as it came, kept while a frame was taken off
+};
+
+// A header and trailer of braxo's own that the script brings are replaced, not doubled: the
+// first pass reads the script without them (its lines counted as the script's). The script as
+// it came is kept too, for the one case where that frame was text the rules read.
+Unframed take_frame_off(Formatter& first) {
+  Unframed u{std::make_unique<TempFile>(), std::make_unique<TempFile>()};
+  FileStage stage(u.text->file);
+  DosText dos(stage);
+  FileStage whole_stage(u.framed->file);
+  DosText whole(whole_stage);
+  FrameRemover frame(false, dos, true);
+  const unsigned char *begin, *end;
+  while (first.in.next_block(begin, end)) {
+    frame.put(begin, static_cast<std::size_t>(end - begin));
+    whole.put(begin, static_cast<std::size_t>(end - begin));
   }
-  {
-    FileStage stage(a->file);
-    try {
-      run_pass(first, stage);
-    } catch (const Fatal&) {
-      if (!framed) throw;
-      // The frame taken off may have been text the rules read (its trailer can close a "for"
-      // header left open): the script as it came decides. Where the classic rules refuse it
-      // too, theirs is the failure; else taking the frame off is what broke it.
-      classic_pass(framed->file, s);
-      not_settled(
-          "without the header and trailer of braxo's own that it brings, its text cannot be "
-          "formatted; nothing was written");
-    }
+  frame.finish();
+  dos.finish();
+  if (!os::rewind(u.text->file, false)) temp_failed();
+  first.in.attach_file(u.text->file, "a temporary file");
+  if (frame.header_removed()) {
+    first.src.lines = 2;
+  } else {
+    u.framed.reset();
   }
+  return u;
+}
+
+// The first pass, into `out`. Its fatal errors leave as they are met, but for a frame taken off
+// that was text the rules read (its trailer can close a "for" header left open): then the script
+// as it came decides. Where the classic rules refuse it too, theirs is the failure; else taking
+// the frame off is what broke it.
+void first_pass(Formatter& first, os::File out, const TempFile* framed, const Settings& s) {
+  FileStage stage(out);
+  try {
+    run_pass(first, stage);
+  } catch (const Fatal&) {
+    if (framed == nullptr) throw;
+    classic_pass(framed->file, s);
+    not_settled(
+        "without the header and trailer of braxo's own that it brings, its text cannot be "
+        "formatted; nothing was written");
+  }
+}
+
+// Passes over the text in `a` until one changes nothing; the settled text is then in `a`. A pass
+// that fails, or a text still changing after kMaxSettlePasses, ends the run about the whole text.
+void later_passes(std::unique_ptr<TempFile>& a, std::unique_ptr<TempFile>& b, const Settings& s) {
   for (int pass = 2;; ++pass) {
     if (pass > kMaxSettlePasses) {
       not_settled("formatting it again still changes it after " + std::to_string(kMaxSettlePasses) +
@@ -428,18 +434,36 @@ void settle(Formatter& first, DosWriter& dest) {
       not_settled("its formatted text cannot be formatted again (pass " + std::to_string(pass) + ": " +
                   e.phrase + "); nothing was written");
     }
-    if (stage.settled()) break;
+    if (stage.settled()) return;
     std::swap(a, b);
   }
-  // The settled text is in a.
-  if (!os::rewind(a->file, false)) temp_failed();
+}
+
+void copy_out(os::File settled, DosWriter& dest) {
+  if (!os::rewind(settled, false)) temp_failed();
   for (;;) {
     unsigned char* d = dest.reserve(DosWriter::kBlock);
-    const long got = os::read(a->file, d, DosWriter::kBlock);
+    const long got = os::read(settled, d, DosWriter::kBlock);
     if (got < 0) temp_failed();
     if (got == 0) break;
     dest.commit(d + got);
   }
+}
+
+}  // namespace
+
+void settle(Formatter& first, DosWriter& dest) {
+  Settings s = first.settings;
+  const bool trailer = s.header_trailer != 0;
+  s.header_trailer = 0;  // written once, around the settled text
+  first.settings = s;
+  auto a = std::make_unique<TempFile>();
+  auto b = std::make_unique<TempFile>();
+  Unframed unframed;
+  if (trailer) unframed = take_frame_off(first);
+  first_pass(first, a->file, unframed.framed.get(), s);
+  later_passes(a, b, s);
+  copy_out(a->file, dest);
   if (trailer) dest.write(msg::kTrailer);
   dest.flush();
 }
