@@ -1,9 +1,11 @@
-// The formatting engine in memory, per kind of input, to guide work on the hot path.
+// The formatting engine and the token reader in memory, per kind of input, to guide work on
+// the hot paths.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "format/formatter.h"
+#include "pipeline/tokens.h"
 
 namespace {
 
@@ -50,9 +52,28 @@ void BM_Blanks(benchmark::State& state) {
   format_all(state, input);
 }
 
+// The token check's reader on the same script, fed in the blocks a run hands it.
+void BM_Tokens(benchmark::State& state) {
+  static const std::string input = repeat(
+      "main()\r\n{\r\n  if (tries==max_tries) {\r\n\tprints(\"Logged on\");   // all went well\r\n  }\r\n"
+      "  int n = 1, total = total + 2;\r\n  for (i = 0; i < 3; i = i + 1)\r\n    x = y + z;\r\n}\r\n",
+      8 << 20);
+  for (auto _ : state) {
+    braxo::TokenReader r;
+    for (std::size_t at = 0; at < input.size(); at += 64 * 1024) {
+      r.feed(std::string_view(input).substr(at, 64 * 1024));
+      r.take(r.tokens().size());
+    }
+    r.finish();
+    benchmark::DoNotOptimize(r.written());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(input.size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_Script);
+BENCHMARK(BM_Tokens);
 BENCHMARK(BM_Identifiers);
 BENCHMARK(BM_Literals);
 BENCHMARK(BM_Blanks);
