@@ -14,7 +14,6 @@ namespace {
 
 // What stands between tokens: a blank, or a line end (the reader has made CR-LF an LF).
 constexpr bool is_blank(char c) { return chars::is_blank(c) || c == '\n'; }
-constexpr bool is_word(char c) { return chars::is_word_char(c); }
 
 // The length of the operator at t[i] (1 when it is a character alone), as C has them: << >>
 // <<= >>=, == != <= >=, += -= *= /= %= &= |= ^=, && || ++ -- and ->. Which of them SALT takes
@@ -28,26 +27,27 @@ constexpr std::size_t operator_length(const char* t, std::size_t i, std::size_t 
   return a == '-' && b == '>' ? 2 : 1;
 }
 
-// What the fast loop does with a character: skip it, take a word, take it alone, or leave it to
-// the careful path (carets, quotes, comment characters, the first of a pair, 0 and 1).
-enum Kind : unsigned char { kCareful, kBlank, kWord, kAlone, kPair, kQuote };
+// What a character at a token's start begins: a character alone, an operator that may be a pair
+// of C's, blanks, a word, a literal, a caret's token, or a comment or a slash.
+enum Kind : unsigned char { kAlone, kPair, kBlank, kWord, kQuote, kCaret, kSlash };
 constexpr auto kKinds = [] {
   std::array<Kind, 256> t{};
-  for (int c = 0; c < 256; ++c) {
-    const auto u = static_cast<std::size_t>(c);
-    t[u] = kAlone;
-    if (chars::is_word_char(c)) t[u] = kWord;
-  }
-  for (const char c : std::string_view("^\"'/\0\1", 7)) t[static_cast<unsigned char>(c)] = kCareful;
+  for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = chars::is_word_char(c) ? kWord : kAlone;
   for (const char c : std::string_view("=!<>&|+-%*")) t[static_cast<unsigned char>(c)] = kPair;
   for (const char c : std::string_view(" \t\n")) t[static_cast<unsigned char>(c)] = kBlank;
   t['"'] = t['\''] = kQuote;
+  t['^'] = kCaret;
+  t['/'] = kSlash;
   return t;
 }();
-// Bytes that a literal copied by the fast loop may hold: all but quotes, the caret, 0 and 1.
+
+// Bytes of a literal that are its content and nothing more: all but the quotes, the caret, 0
+// and 1.
 constexpr auto kInLiteral = [] {
   std::array<bool, 256> t{};
-  for (int c = 2; c < 256; ++c) t[static_cast<std::size_t>(c)] = c != '"' && c != '\'' && c != '^';
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<std::size_t>(c)] =
+        std::string_view("\"'^\0\1", 5).find(static_cast<char>(c)) == std::string_view::npos;
   return t;
 }();
 
@@ -122,27 +122,31 @@ void TokenReader::grow(std::size_t n) {
   out_.resize(std::max(2 * out_.size(), std::max(out_len_ + n, kRead)));
 }
 
+// One path reads every token. Two characters of lookahead decide everything but literals,
+// comments and words, which read on to their end; what is not decided waits for more text.
+// The read position and the end of the tokens stay in locals while tokens are copied (stores
+// of characters could change any member), and go back to the members where a literal, a
+// comment or a line to note needs them.
 void TokenReader::scan() {
-  // Where two characters of lookahead stand after each position, the common characters are
-  // read here, with the read position and the end of the tokens in locals (stores of
-  // characters could change any member); the rest, and the last two, by scan_one.
-  const std::size_t n = s_.size();
-  const std::size_t safe = finished_ ? n : (n > 2 ? n - 2 : 0);
   const bool noting = note_until_ >= 0;
-  while (i_ < safe) {
-    if (literal_ != 0) {
-      if (!literal_piece()) break;
-      continue;
-    }
-    const char* const t = s_.data();
+  // The line of a token at t[at], whose bytes go to d.
+  const auto note_before = [this](std::size_t at, const char* d) {
+    out_len_ = static_cast<std::size_t>(d - out_.data());
+    note(at);
+  };
+  for (;;) {
+    if (literal_ != 0 && !literal_piece()) break;
+    const std::size_t n = s_.size();
+    const std::size_t safe = finished_ ? n : (n > 2 ? n - 2 : 0);
+    const char* const t = s_.data();  // t[n] is a 0: one character past the end may be read
     std::size_t i = i_;
-    // Each character read here writes at most itself and a 0.
-    char* d = room(2 * (safe - i) + 2);
+    // Each character read writes at most three bytes: a 0 or 1 alone, escaped, and its end.
+    char* d = room(3 * (n - i) + 1);
     bool plain_next = plain_next_;
-    bool careful = false;
+    enum { kRead, kMore, kLiteral, kComment } stop = kRead;
     while (i < safe) {
-      const auto c = static_cast<unsigned char>(t[i]);
-      const Kind k = kKinds[c];
+      const char c = t[i];
+      const Kind k = kKinds[static_cast<unsigned char>(c)];
       if (k == kBlank) {
         plain_next = false;
         do {
@@ -150,41 +154,62 @@ void TokenReader::scan() {
         } while (i < n && kKinds[static_cast<unsigned char>(t[i])] == kBlank);
         continue;
       }
-      if (k == kCareful || noting) {
-        careful = true;
-        break;
-      }
-      std::size_t w = i + 1;
-      *d++ = static_cast<char>(c);
+      const bool escaped = plain_next;
+      plain_next = false;
       if (k == kWord) {
-        while (w < n && kKinds[static_cast<unsigned char>(t[w])] == kWord) *d++ = t[w++];
+        // Copied as it is read; a word the text may go on with is taken back.
+        std::size_t w = i;
+        do {
+          *d++ = t[w++];
+        } while (w < n && kKinds[static_cast<unsigned char>(t[w])] == kWord);
         if (w == n && !finished_) {
           d -= w - i;
+          plain_next = escaped;
+          stop = kMore;
           break;
         }
-      } else if (k == kPair) {
-        for (const std::size_t e = i + operator_length(t, i, n); w < e;) *d++ = t[w++];
-      } else if (k == kQuote && !plain_next) {
-        // A literal without carets, 0 or 1 bytes in it is copied here; any other goes the
-        // careful way.
-        while (w < n && kInLiteral[static_cast<unsigned char>(t[w])]) *d++ = t[w++];
-        if (w == n || t[w] != static_cast<char>(c)) {
-          d -= w - i;
-          careful = true;
-          break;
-        }
-        *d++ = t[w++];
+        if (noting) note_before(i, d - (w - i));
+        *d++ = '\0';
+        i = w;
+        continue;
       }
-      plain_next = false;
+      std::size_t length = 1;
+      switch (escaped ? kPair : k) {  // after a caret every character is ordinary
+        case kQuote: stop = kLiteral; break;
+        case kSlash:
+          if (t[i + 1] == '/') stop = kComment;
+          length = operator_length(t, i, n);  // a slash alone, or "/="
+          break;
+        case kCaret:
+          // The character after a caret is ordinary: it opens no literal or comment.
+          length = t[i + 1] == '=' ? 2 : 1;
+          plain_next = length == 1;
+          break;
+        case kPair: length = operator_length(t, i, n); break;
+        default: break;
+      }
+      if (stop != kRead) break;
+      if (noting) note_before(i, d);
+      if (length == 1 && (c == '\0' || c == '\1')) {
+        *d++ = '\1';
+        *d++ = c == '\0' ? '0' : '1';
+      } else {
+        for (std::size_t j = 0; j < length; ++j) *d++ = t[i + j];
+      }
       *d++ = '\0';
-      i = w;
+      i += length;
     }
     i_ = i;
     plain_next_ = plain_next;
     out_len_ = static_cast<std::size_t>(d - out_.data());
-    if (!careful || !scan_one()) break;
-  }
-  while (i_ < s_.size() && scan_one()) {
+    if (stop == kLiteral) {
+      note(i_);
+      put(t[i_]);
+      literal_ = t[i_];
+      ++i_;
+      continue;
+    }
+    if (stop != kComment || !comment()) break;
   }
   if (i_ >= kDrop && i_ * 2 >= s_.size()) {
     if (note_until_ >= 0) {
@@ -236,14 +261,18 @@ bool TokenReader::literal_piece() {
       *d++ = c;
     }
   };
+  const char* const t = s_.data();
   std::size_t k = i_;
   while (k < n && literal_ != 0) {
-    const char c = s_[k];
+    // A run of bytes that are content and nothing more goes in one piece.
+    while (k < n && kInLiteral[static_cast<unsigned char>(t[k])]) *d++ = t[k++];
+    if (k == n) break;
+    const char c = t[k];
     if (c == '^' && k + 1 < n) {
       // A caret keeps the character after it, so "^^" is a caret and nothing more; before a
       // line end both are the string's content too, which a join of the lines would change.
       put_byte(c);
-      put_byte(s_[k + 1]);
+      put_byte(t[k + 1]);
       k += 2;
       continue;
     }
@@ -259,77 +288,24 @@ bool TokenReader::literal_piece() {
   return literal_ == 0;
 }
 
-bool TokenReader::scan_one() {
+// A "//" comment at i_, as one token of its words; false while its line end is not read yet.
+bool TokenReader::comment() {
   const std::size_t n = s_.size();
-  const auto at = [&](std::string_view p) {
-    return i_ + p.size() <= n && s_[i_] == p[0] && (p.size() < 2 || s_[i_ + 1] == p[1]) &&
-           (p.size() < 3 || s_[i_ + 2] == p[2]);
-  };
-  if (literal_ != 0) return literal_piece();
-  // Two characters of lookahead decide everything but literals, comments and words.
-  if (!finished_ && i_ + 2 >= n) return false;
-  const char c = s_[i_];
-  const bool escaped = plain_next_;
-  if (is_blank(c)) {
-    plain_next_ = false;
-    ++i_;
-    while (i_ < n && is_blank(s_[i_])) ++i_;
-    return true;
+  std::size_t end = s_.find('\n', i_);
+  if (end == std::string::npos && !finished_) return false;
+  if (end == std::string::npos) end = n;
+  std::string words = "//";
+  std::size_t k = i_ + 2;
+  while (k < end) {
+    while (k < end && is_blank(s_[k])) ++k;
+    std::size_t w = k;
+    while (w < end && !is_blank(s_[w])) ++w;
+    if (w > k) words.append(" ").append(s_, k, w - k);
+    k = w;
   }
-  if (!escaped && c == '^') {
-    if (i_ + 1 < n && s_[i_ + 1] == '=') {
-      note(i_);
-      emit("^=", false);
-      i_ += 2;
-      return true;
-    }
-    // The character after a caret is ordinary: it opens no literal or comment.
-    note(i_);
-    emit("^", false);
-    ++i_;
-    plain_next_ = true;
-    return true;
-  }
-  if (!escaped && (c == '"' || c == '\'')) {
-    note(i_);
-    put(c);
-    literal_ = c;
-    ++i_;
-    return literal_piece();
-  }
-  if (!escaped && at("//")) {
-    std::size_t end = s_.find('\n', i_);
-    if (end == std::string::npos && !finished_) return false;
-    if (end == std::string::npos) end = n;
-    std::string words = "//";
-    std::size_t k = i_ + 2;
-    while (k < end) {
-      while (k < end && is_blank(s_[k])) ++k;
-      std::size_t w = k;
-      while (w < end && !is_blank(s_[w])) ++w;
-      if (w > k) words.append(" ").append(s_, k, w - k);
-      k = w;
-    }
-    note(i_);
-    emit(words, true);
-    i_ = end;
-    return true;
-  }
-  if (is_word(c)) {
-    std::size_t w = i_ + 1;
-    while (w < n && is_word(s_[w])) ++w;
-    if (w == n && !finished_) return false;
-    plain_next_ = false;
-    note(i_);
-    emit(std::string_view(s_).substr(i_, w - i_), false);
-    i_ = w;
-    return true;
-  }
-  plain_next_ = false;
   note(i_);
-  const std::size_t length = operator_length(s_.data(), i_, n);
-  emit(std::string_view(&s_[i_], length), length == 1);
-  i_ += length;
+  emit(words, true);
+  i_ = end;
   return true;
 }
 

@@ -49,9 +49,8 @@ class TokenReader {
   long line() const { return noted_line_; }
 
  private:
-  bool scan_one();  // false: more text is needed to decide
   void scan();
-  void ordinary(char c);
+  bool comment();  // false: its line end is not read yet
   void emit(std::string_view t, bool escape);
   // Room for n more bytes of tokens.
   char* room(std::size_t n) {
