@@ -6,31 +6,31 @@ namespace braxo {
 // comment column, and consumes the input line end. Returns -1 when the line end was consumed,
 // 0 when the line goes on with the character left in the pushback slot.
 std::int16_t Formatter::line_end_lookahead() {
-  if (peek() == ' ') {
-    pushback_char = -1;
-    std::int16_t d = next_char();
-    while (d == ' ') d = next_char();
-    pushback_char = d;
-    if (d != '{') append_char(' ');
+  if (src_.peek() == ' ') {
+    src_.consume();
+    std::int16_t d = src_.next_char();
+    while (d == ' ') d = src_.next_char();
+    src_.hold(d);
+    if (d != '{') line_.append_char(' ');
   }
-  if (pushback_char == '/') {
-    pushback_char = -1;
-    if (peek() == '/') {
+  if (src_.held() == '/') {
+    src_.consume();
+    if (src_.peek() == '/') {
       // Padded only when something of the line is written already.
-      if (out_column != 0) {
-        advance_column(line_len);
-        pad_to_comment_column();
+      if (line_.out_column() != 0) {
+        line_.advance_column(line_.pending());
+        line_.pad_to_comment_column();
       }
-      append_char('/');
-      append_char('/');
-      pushback_char = -1;
+      line_.append_char('/');
+      line_.append_char('/');
+      src_.consume();
       copy_comment_text();
       return -1;
     }
-    append_char('/');
+    line_.append_char('/');
   }
-  if (pushback_char == '\n') {
-    pushback_char = -1;
+  if (src_.held() == '\n') {
+    src_.consume();
     return -1;
   }
   return 0;
@@ -40,28 +40,28 @@ std::int16_t Formatter::line_end_lookahead() {
 void Formatter::copy_comment_text() {
   for (;;) {
     take_run(kCommentBytes);
-    const std::int16_t c = next_char();
+    const std::int16_t c = src_.next_char();
     if (c == '\n') return;
-    append_char(c);
+    line_.append_char(c);
   }
 }
 
 // Ends the output line after a token, unless the lookahead stopped inside "/*": the comment
 // opener stays whole, and the line ends where the input line ends.
 void Formatter::finish_line() {
-  if (line_end_lookahead() == 0 && pushback_char == '*' && last_pending_is('/')) return;
+  if (line_end_lookahead() == 0 && src_.held() == '*' && line_.last_pending_is('/')) return;
   flush_and_end_line();
 }
 
 void Formatter::slash_rule() {
-  if (peek() != '/') {
-    append_char('/');
+  if (src_.peek() != '/') {
+    line_.append_char('/');
     return;
   }
-  advance_column(line_len);
-  if (out_column != 0) pad_to_comment_column();
-  append_char('/');
-  append_char(next_char());
+  line_.advance_column(line_.pending());
+  if (line_.out_column() != 0) line_.pad_to_comment_column();
+  line_.append_char('/');
+  line_.append_char(src_.next_char());
   copy_comment_text();
   flush_and_end_line();
 }
@@ -70,35 +70,34 @@ void Formatter::slash_rule() {
 // A caret escapes the character after it ("^\"" is a quote inside the string, "^^" a caret),
 // which is copied and never ends the literal.
 void Formatter::read_string(std::int16_t quote) {
-  append_char(quote);
-  keep_tabs = true;
-  reading_inside = "the string that begins here is not closed";
-  reading_since = src.lines;
+  line_.append_char(quote);
+  src_.keep_tabs(true);
+  src_.read_inside("the string that begins here is not closed");
   bool spans_lines = false;
   const ByteSet& plain = quote == '"' ? kDoubleQuotedBytes : kSingleQuotedBytes;
   for (;;) {
     take_run(plain);
-    std::int16_t c = next_char();
+    std::int16_t c = src_.next_char();
     if (c == quote) break;
     if (c == '^') {
-      append_char(c);
-      c = next_char();
+      line_.append_char(c);
+      c = src_.next_char();
     }
-    append_char(c);
+    line_.append_char(c);
     // A literal that spans lines is written as it stands: indentation or a line end written
     // into it would change the string's value, so its last part goes out with its quote too.
     if (c == '\n') {
-      emit_pending();
+      line_.emit_pending();
       spans_lines = true;
     }
   }
-  keep_tabs = false;
-  reading_inside = nullptr;
-  append_char(quote);
-  if (spans_lines) emit_pending();
+  src_.keep_tabs(false);
+  src_.read_inside_done();
+  line_.append_char(quote);
+  if (spans_lines) line_.emit_pending();
   if (line_end_lookahead() != 0) {
-    last_plain = static_cast<std::uint8_t>(quote);
-    pushback_char = '\n';
+    last_plain_ = static_cast<std::uint8_t>(quote);
+    src_.hold('\n');
   }
 }
 
@@ -107,32 +106,32 @@ void Formatter::read_string(std::int16_t quote) {
 std::int16_t Formatter::copy_for_header() {
   for (;;) {
     take_run(kHeaderBytes);
-    const std::int16_t c = next_char();
-    append_char(c);
+    const std::int16_t c = src_.next_char();
+    line_.append_char(c);
     if (c == '^') {
-      if (peek() != '\n') {
-        append_char(next_char());
+      if (src_.peek() != '\n') {
+        line_.append_char(src_.next_char());
         continue;
       }
-      --line_len;
-      pushback_char = -1;
+      line_.drop_last();
+      src_.consume();
       // The joined lines must not run two words together: a blank stays where the line end was.
-      const bool blank_before = line_len == 0 || last_pending_is(' ');
-      if (!blank_before && peek() != ' ' && pushback_char != '\n') append_char(' ');
+      const bool blank_before = line_.pending() == 0 || line_.last_pending_is(' ');
+      if (!blank_before && src_.peek() != ' ' && src_.held() != '\n') line_.append_char(' ');
       continue;
     }
     if (c == '"' || c == '\'') {
       copy_quoted_in_header(c);
       continue;
     }
-    if (c == '/' && peek() == '/') {
+    if (c == '/' && src_.peek() == '/') {
       // A comment inside a header runs to its line end: nothing in it ends a part of the header.
-      for (std::int16_t d = next_char(); d != '\n'; d = next_char()) append_char(d);
-      append_char('\n');
+      for (std::int16_t d = src_.next_char(); d != '\n'; d = src_.next_char()) line_.append_char(d);
+      line_.append_char('\n');
     }
-    if (last_pending_is('\n')) {
-      emit_pending();
-      continuation_pending = true;
+    if (line_.last_pending_is('\n')) {
+      line_.emit_pending();
+      line_.continue_line();
       continue;
     }
     return c;
@@ -143,20 +142,20 @@ std::int16_t Formatter::copy_for_header() {
 // next character as in a literal, the quote included. Before a line end the caret and the line
 // end both vanish, joining the lines.
 void Formatter::copy_quoted_in_header(std::int16_t quote) {
-  keep_tabs = true;
+  src_.keep_tabs(true);
   for (;;) {
-    const std::int16_t d = next_char();
-    append_char(d);
+    const std::int16_t d = src_.next_char();
+    line_.append_char(d);
     if (d == quote) break;
     if (d != '^') continue;
-    if (peek() == '\n') {
-      --line_len;
-      pushback_char = -1;
+    if (src_.peek() == '\n') {
+      line_.drop_last();
+      src_.consume();
     } else {
-      append_char(next_char());
+      line_.append_char(src_.next_char());
     }
   }
-  keep_tabs = false;
+  src_.keep_tabs(false);
 }
 
 }  // namespace braxo

@@ -23,7 +23,7 @@ void Formatter::run() {
   try {
     main_loop();
   } catch (Fatal& f) {
-    if (f.line == 0 && !f.phrase.empty()) f.line = stop_line();
+    if (f.line == 0 && !f.phrase.empty()) f.line = src_.stop_line();
     out.flush_quietly();
     throw;
   }
@@ -31,21 +31,21 @@ void Formatter::run() {
 
 void Formatter::main_loop() {
   for (;;) {
-    if (bulk_paths && pushback_char == -1 && tab_fill == 0) scan();
-    const std::int16_t c = next_char();
+    if (bulk_paths_ && !src_.owes()) scan();
+    const std::int16_t c = src_.next_char();
     if (c == -1) {
       finish_run();
       return;
     }
     // A run of blanks reaches the rules as one space.
-    if (c == ' ' && prev_dispatched == ' ') continue;
+    if (c == ' ' && prev_dispatched_ == ' ') continue;
     accept_and_dispatch(c);
   }
 }
 
 void Formatter::accept_and_dispatch(std::int16_t c) {
-  prev_dispatched = c;
-  if (do_written) space_after_do(c);
+  prev_dispatched_ = c;
+  if (do_written_) space_after_do(c);
   dispatch(c);
 }
 
@@ -57,28 +57,27 @@ void Formatter::accept_and_dispatch(std::int16_t c) {
 // afterwards is exactly what passing the bytes one at a time through next_char and their rules
 // leaves.
 void Formatter::scan() {
-  const unsigned char* p = src.pos;
+  const unsigned char* p = src_.position();
   for (;;) {
-    if (p == src.end) {
-      src.pos = p;
-      if (!refill()) return;
-      p = src.pos;
+    if (p == src_.block_end()) {
+      src_.move_to(p);
+      if (!src_.refill()) return;
+      p = src_.position();
     }
     const unsigned char c = *p;
     if (kPlainBytes[c]) {
-      const std::size_t room = static_cast<std::size_t>(kLineCapacity - line_len);
-      if (do_written || room == 0) break;
+      const auto room = static_cast<std::size_t>(line_.room());
+      if (do_written_ || room == 0) break;
       const unsigned char* q = p + 1;
       while (kPlainBytes[*q]) ++q;  // the LF after the block stops it
       if (static_cast<std::size_t>(q - p) > room) q = p + room;
-      copy_run(line_buf.data() + line_len, p, q);
-      plain_appended(q[-1]);
-      prev_dispatched = q[-1];
-      line_len = static_cast<std::int16_t>(line_len + (q - p));
+      line_.append_run(p, q);
+      last_plain_ = q[-1];
+      prev_dispatched_ = q[-1];
       p = q;
       continue;
     }
-    if (is_blank(c) && prev_dispatched == ' ') {
+    if (is_blank(c) && prev_dispatched_ == ' ') {
       do {
         ++p;
       } while (is_blank(*p));  // the LF after the block stops it
@@ -86,20 +85,33 @@ void Formatter::scan() {
     }
     // After a first word that is no keyword, or before any text, the space rule only appends
     // the space (a tab's spaces after it would be dropped).
-    if (is_blank(c) && !do_written && line_len < kLineCapacity && (line_len == 0 || first_word() == 0)) {
-      append_blank();
-      prev_dispatched = ' ';
+    if (is_blank(c) && !do_written_ && line_.room() > 0 &&
+        (line_.pending() == 0 || line_.first_word() == 0)) {
+      line_.append_blank();
+      prev_dispatched_ = ' ';
       ++p;
       continue;
     }
     if (c == '\t') break;
-    if (c == '\n') ++src.lines;
-    src.pos = p + 1;
+    if (c == '\n') src_.line_read();
+    src_.move_to(p + 1);
     accept_and_dispatch(c);
-    if (pushback_char != -1 || tab_fill != 0) return;
-    p = src.pos;
+    if (src_.owes()) return;
+    p = src_.position();
   }
-  src.pos = p;
+  src_.move_to(p);
+}
+
+std::size_t Formatter::take_run(const ByteSet& set) {
+  // A character held back or tab spaces owed come before the block's bytes.
+  if (!bulk_paths_ || src_.owes()) return 0;
+  const unsigned char* const p = src_.position();
+  std::size_t k = 0;
+  while (set[p[k]]) ++k;  // the LF after the block stops it
+  k = std::min(k, static_cast<std::size_t>(line_.room()));
+  if (k != 0) line_.append_run(p, p + k);
+  src_.move_to(p + k);
+  return k;
 }
 
 void Formatter::dispatch(std::int16_t c) {
@@ -132,28 +144,15 @@ void Formatter::dispatch(std::int16_t c) {
 }
 
 void Formatter::finish_run() {
-  if (indent_level != 0 || paren_depth != 0 || brace_depth != 0) {
+  if (!nest_.balanced()) {
     // The input has ended: the premature end follows.
-    fatal(kExitFatal, std::string(msg::kUnbalanced) + std::string(msg::kPrematureEnd), unbalanced_phrase());
+    fatal(kExitFatal, std::string(msg::kUnbalanced) + std::string(msg::kPrematureEnd),
+          nest_.unbalanced_phrase());
   }
   // A last line without its line end is not lost.
-  if (line_len > 0 || !at_line_start) flush_and_end_line();
+  if (line_.pending() > 0 || !line_.at_line_start()) flush_and_end_line();
   if (settings.header_trailer != 0) out.write(msg::kTrailer);
   out.flush();
-}
-
-std::string Formatter::unbalanced_phrase() const {
-  if (brace_depth > 0) {
-    return "unbalanced braces or parentheses at the end (the last open brace is on line " +
-           std::to_string(braces[static_cast<std::size_t>(brace_depth - 1)].brace_line) + ")";
-  }
-  if (paren_depth > 0) {
-    const auto last = static_cast<std::size_t>(std::min<int>(paren_depth, kParenRows) - 1);
-    return "unbalanced parentheses at the end (the last open parenthesis is on line " +
-           std::to_string(paren_line[last]) + ")";
-  }
-  if (paren_depth != 0) return "unbalanced parentheses at the end";
-  return "a statement that an if, else, for, while or do opened is missing at the end";
 }
 
 }  // namespace braxo

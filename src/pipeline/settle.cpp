@@ -391,7 +391,7 @@ Unframed take_frame_off(Formatter& first) {
   if (!os::rewind(u.text->file, false)) temp_failed();
   first.in.attach_file(u.text->file, "a temporary file");
   if (frame.header_removed()) {
-    first.src.lines = 2;
+    first.start_at_line(2);
   } else {
     u.framed.reset();
   }

@@ -5,44 +5,31 @@
 namespace braxo {
 namespace {
 
-using test::Rig;
-
-std::string pending(const Formatter& f) {
-  return std::string(reinterpret_cast<const char*>(f.line_buf.data()), static_cast<std::size_t>(f.line_len));
+Settings comment_column(int column) {
+  Settings s = Settings{};
+  s.comment_column = static_cast<std::int16_t>(column);
+  return s;
 }
 
+// The '=' of a declaration goes to column 16, past that to the next multiple of 8, and the
+// blanks after it are dropped; the sums count the text written on the line before it.
 TEST(Assignment, AlignsADeclarationsEqualsSign) {
-  struct Case {
-    std::string_view name, text;
-    int written, comment_column;
-    std::string expected;
-  } cases[] = {
-      {"short text to column 16", "int x", 0, 41, "int x" + std::string(11, ' ') + "= "},
-      {"15 characters", "abcdefghijklmno", 0, 41, "abcdefghijklmno = "},
-      {"16 characters", "abcdefghijklmnop", 0, 41, "abcdefghijklmnop= "},
-      {"17 characters to column 24", "abcdefghijklmnopq", 0, 41,
-       "abcdefghijklmnopq" + std::string(7, ' ') + "= "},
-      {"27 characters to column 32", std::string_view("abcdefghijklmnopqrstuvwxyz0"), 0, 41,
-       "abcdefghijklmnopqrstuvwxyz0" + std::string(5, ' ') + "= "},
-      {"nothing pending", "", 0, 41, std::string(16, ' ') + "= "},
-      {"text already written", " bb ", 20, 41, " bb = "},
-      {"past the comment column", "x", 41, 41, "x = "},
-      {"16 characters ending in <", "abcdefghijklmno<", 0, 41, "abcdefghijklmno< = "},
-      {"comment column off, short", "int x", 0, 0, "int x  = "},
-      {"comment column off, long", "abcdefghijklmnopq", 0, 0, "abcdefghijklmnopq = "},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Settings s = Settings{};
-    s.comment_column = static_cast<std::int16_t>(c.comment_column);
-    Rig b(" \t  y", s);
-    for (char ch : c.text) b.f.append_char(ch);
-    b.f.out_column = static_cast<std::int16_t>(c.written);
-    b.f.decl_statement = true;
-    b.f.space_operator();
-    EXPECT_EQ(pending(b.f), c.expected);
-    EXPECT_EQ(b.f.pushback_char, 'y') << "the blanks after the sign are dropped";
-  }
+  const std::string name27 = "int abcdefghijklmnopqrstuvw";  // 27 characters
+  const std::string name34 = "int abcdefghijklmnopqrstuvwxyz0123";
+  test::expect_formats({
+      {"short text to column 16", "int x= \t  y;\n", "int x" + std::string(11, ' ') + "= y;\n"},
+      {"15 characters", "int abcdefghijk= \t  y;\n", "int abcdefghijk = y;\n"},
+      {"16 characters", "int abcdefghijkl= \t  y;\n", "int abcdefghijkl= y;\n"},
+      {"17 characters to column 24", "int abcdefghijklm= \t  y;\n",
+       "int abcdefghijklm" + std::string(7, ' ') + "= y;\n"},
+      {"27 characters to column 32", name27 + "= \t  y;\n", name27 + std::string(5, ' ') + "= y;\n"},
+      {"nothing pending", "int x,\n= \t  y;\n", "int x,\n" + std::string(16, ' ') + "= y;\n"},
+      {"text already written", "int a=1, bb =y;\n", "int a           = 1, bb = y;\n"},
+      {"past the comment column", name34 + "=1, x=y;\n", name34 + std::string(6, ' ') + "= 1, x = y;\n"},
+      {"16 characters ending in <", "int abcdefghijk< = y;\n", "int abcdefghijk< = y;\n"},
+      {"comment column off, short", "int x= y;\n", "int x  = y;\n", comment_column(0)},
+      {"comment column off, long", "int abcdefghijklm= y;\n", "int abcdefghijklm = y;\n", comment_column(0)},
+  });
 }
 
 TEST(Assignment, SpacesComparisonsAndLeavesPlainAssignments) {

@@ -20,7 +20,7 @@ test::Formatted format_in_windows(const std::string& input, const Settings& s, s
                                   bool bulk) {
   std::string sink;
   Formatter f(s);
-  f.bulk_paths = bulk;
+  f.use_bulk_paths(bulk);
   f.in.attach_memory(input.data(), input.size(), window);
   f.out.attach_string(&sink);
   test::Formatted r;
@@ -29,7 +29,7 @@ test::Formatted format_in_windows(const std::string& input, const Settings& s, s
   } catch (const Fatal& fatal) {
     r.status = fatal.status;
     // The phrase and the line where the run stopped too: they count lines across blocks.
-    r.message = fatal.message + " | " + fatal.phrase + " | line " + std::to_string(f.stop_line());
+    r.message = fatal.message + " | " + fatal.phrase + " | line " + std::to_string(fatal.line);
   }
   f.out.flush_quietly();
   r.out = sink;

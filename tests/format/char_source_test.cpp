@@ -1,3 +1,5 @@
+#include "format/char_source.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -10,7 +12,15 @@
 namespace braxo {
 namespace {
 
-using test::Rig;
+// A character source over a text of its own, handed out `window` bytes at a time.
+struct Source {
+  explicit Source(std::string_view input, std::size_t window = SIZE_MAX) : text(input) {
+    in.attach_memory(text.data(), text.size(), window);
+  }
+  std::string text;
+  DosReader in;
+  CharSource src{in};
+};
 
 TEST(CharSource, ExpandsTabsToEightColumnStops) {
   struct Case {
@@ -26,9 +36,9 @@ TEST(CharSource, ExpandsTabsToEightColumnStops) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig b(c.input);
+    Source b(c.input);
     std::string got;
-    for (std::int16_t ch = b.f.next_char(); ch != -1; ch = b.f.next_char()) got += static_cast<char>(ch);
+    for (std::int16_t ch = b.src.next_char(); ch != -1; ch = b.src.next_char()) got += static_cast<char>(ch);
     const std::size_t tab = c.input.find('\t');
     EXPECT_EQ(got, std::string(c.input.substr(0, tab)) +
                        std::string(static_cast<std::size_t>(c.spaces), ' ') + "x\n");
@@ -36,20 +46,20 @@ TEST(CharSource, ExpandsTabsToEightColumnStops) {
 }
 
 TEST(CharSource, CharacterAfterTabIsReadAtTheTabStop) {
-  Rig b("ab\tc");
-  for (int i = 0; i < 8; ++i) b.f.next_char();  // a, b and six spaces
-  EXPECT_EQ(b.f.input_column(), 8u);
-  EXPECT_EQ(b.f.next_char(), 'c');
-  EXPECT_EQ(b.f.input_column(), 9u);
+  Source b("ab\tc");
+  for (int i = 0; i < 8; ++i) b.src.next_char();  // a, b and six spaces
+  EXPECT_EQ(b.src.input_column(), 8u);
+  EXPECT_EQ(b.src.next_char(), 'c');
+  EXPECT_EQ(b.src.input_column(), 9u);
 }
 
 TEST(CharSource, PushbackComesBeforeOwedTabSpaces) {
-  Rig b("\tx");
-  EXPECT_EQ(b.f.next_char(), ' ');
-  b.f.pushback_char = 'q';
-  EXPECT_EQ(b.f.next_char(), 'q');
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(b.f.next_char(), ' ');
-  EXPECT_EQ(b.f.next_char(), 'x');
+  Source b("\tx");
+  EXPECT_EQ(b.src.next_char(), ' ');
+  b.src.hold('q');
+  EXPECT_EQ(b.src.next_char(), 'q');
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(b.src.next_char(), ' ');
+  EXPECT_EQ(b.src.next_char(), 'x');
 }
 
 // The look-backs must see across block ends: each case is read whole and one byte at a time.
@@ -71,15 +81,15 @@ TEST(CharSource, LooksBackAcrossBlocks) {
   for (const Case& c : cases) {
     for (const std::size_t window : {SIZE_MAX, std::size_t{1}}) {
       SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
-      Formatter f(Settings{});
-      f.in.attach_memory(c.input.data(), c.input.size(), window);
-      for (int i = 0; i < c.reads; ++i) f.next_char();
-      ASSERT_EQ(f.src.pos[-1], '\n') << "a line end read last";
-      EXPECT_EQ(f.nonblank_before_line_end(), c.nonblank);
-      EXPECT_EQ(f.prior_input_char(), c.prior);
-      EXPECT_EQ(f.input_column(), c.column);
-      EXPECT_EQ(f.stop_line(), c.line);
-      EXPECT_EQ(f.input_line(), c.line + 1);
+      Source b(c.input, window);
+      std::int16_t last = -1;
+      for (int i = 0; i < c.reads; ++i) last = b.src.next_char();
+      ASSERT_EQ(last, '\n') << "a line end read last";
+      EXPECT_EQ(b.src.nonblank_before_line_end(), c.nonblank);
+      EXPECT_EQ(b.src.prior_input_char(), c.prior);
+      EXPECT_EQ(b.src.input_column(), c.column);
+      EXPECT_EQ(b.src.stop_line(), c.line);
+      EXPECT_EQ(b.src.input_line(), c.line + 1);
     }
   }
 }
@@ -89,33 +99,33 @@ TEST(CharSource, ColumnCountsTabsThatTheMainLoopSkipped) {
   const std::string_view input = "a \t\t b\tc";
   for (const std::size_t window : {SIZE_MAX, std::size_t{1}, std::size_t{3}}) {
     SCOPED_TRACE(window);
-    Formatter f(Settings{});
-    f.in.attach_memory(input.data(), input.size(), window);
-    f.next_char();
-    f.next_char();
+    Source b(input, window);
+    CharSource& s = b.src;
+    s.next_char();
+    s.next_char();
+    // Skipped as the main loop's fast path skips them: unread, straight in the block.
     for (;;) {
-      if (f.src.pos == f.src.end) {
-        ASSERT_TRUE(f.refill());
+      if (s.position() == s.block_end()) {
+        ASSERT_TRUE(s.refill());
       }
-      if (*f.src.pos == 'b') break;
-      ++f.src.pos;
+      if (*s.position() == 'b') break;
+      s.move_to(s.position() + 1);
     }
-    EXPECT_EQ(f.input_column(), 17u);
-    EXPECT_EQ(f.next_char(), 'b');
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(f.next_char(), ' ');
-    EXPECT_EQ(f.next_char(), 'c');
-    EXPECT_EQ(f.input_column(), 25u);
+    EXPECT_EQ(s.input_column(), 17u);
+    EXPECT_EQ(s.next_char(), 'b');
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(s.next_char(), ' ');
+    EXPECT_EQ(s.next_char(), 'c');
+    EXPECT_EQ(s.input_column(), 25u);
   }
 }
 
 TEST(CharSource, EndOfInputInsideAConstructAcrossLinesIsPremature) {
-  Rig b("a");
-  b.f.reading_inside = "the string that begins here is not closed";
-  b.f.reading_since = 1;
-  EXPECT_EQ(b.f.next_char(), 'a');
-  EXPECT_EQ(b.f.next_char(), '\n') << "the last line is closed first";
+  Source b("a");
+  b.src.read_inside("the string that begins here is not closed");
+  EXPECT_EQ(b.src.next_char(), 'a');
+  EXPECT_EQ(b.src.next_char(), '\n') << "the last line is closed first";
   try {
-    b.f.next_char();
+    b.src.next_char();
     FAIL() << "the end of input inside a string must be fatal";
   } catch (const Fatal& f) {
     EXPECT_EQ(f.status, 4);
@@ -125,9 +135,9 @@ TEST(CharSource, EndOfInputInsideAConstructAcrossLinesIsPremature) {
 }
 
 TEST(CharSource, EndOfInputInTheMainLoopIsNormal) {
-  Rig b("");
-  EXPECT_EQ(b.f.next_char(), -1);
-  EXPECT_EQ(b.f.next_char(), -1);
+  Source b("");
+  EXPECT_EQ(b.src.next_char(), -1);
+  EXPECT_EQ(b.src.next_char(), -1);
 }
 
 // A read that fails after the first block names the line where the run stood, counted once.
@@ -158,7 +168,7 @@ TEST(CharSource, AReadThatFailsLaterNamesTheLineOnce) {
     ADD_FAILURE() << "the second read must fail";
   } catch (const Fatal& e) {
     EXPECT_EQ(e.phrase, "the input cannot be read");
-    EXPECT_EQ(f.stop_line(), static_cast<long>(text / 64)) << "the 1024 lines of the first block, once";
+    EXPECT_EQ(e.line, static_cast<long>(text / 64)) << "the 1024 lines of the first block, once";
   }
   ::close(fd);
   ::munmap(area, text);

@@ -7,14 +7,35 @@
 namespace braxo {
 namespace {
 
-using test::Rig;
-
 Settings with(int indent_size, int comment_column) {
   Settings s = Settings{};
   s.indent_size = static_cast<std::int16_t>(indent_size);
   s.comment_column = static_cast<std::int16_t>(comment_column);
   return s;
 }
+
+// An output line on its own, writing to a string, at an indentation level of the test's choice.
+struct Line {
+  explicit Line(const Settings& s = Settings{}) : settings(s) { out.attach_string(&sink); }
+  void level(int n) {
+    while (nest.indent_level() < n) nest.indent();
+    while (nest.indent_level() > n) nest.outdent();
+  }
+  std::string pending() const {
+    std::string t;
+    for (int i = 0; i < writer.pending(); ++i) t += static_cast<char>(writer.pending_at(i));
+    return t;
+  }
+  std::string written() {
+    out.flush();
+    return sink;
+  }
+  std::string sink;
+  Settings settings;
+  DosWriter out;
+  Nesting nest;
+  LineWriter writer{out, settings, nest};
+};
 
 TEST(LineWriter, IndentsWithTabsThenSpaces) {
   struct Case {
@@ -31,13 +52,13 @@ TEST(LineWriter, IndentsWithTabsThenSpaces) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "size " << c.size << " level " << c.level);
-    Rig b("", with(c.size, 41));
-    b.f.indent_level = static_cast<std::int16_t>(c.level);
-    b.f.append_char('x');
-    b.f.emit_pending();
+    Line b(with(c.size, 41));
+    b.level(c.level);
+    b.writer.append_char('x');
+    b.writer.emit_pending();
     EXPECT_EQ(b.written(), c.expected);
-    EXPECT_EQ(b.f.out_column, c.column);
-    EXPECT_GE(b.f.indent_level, 0) << "a negative level is reset when written";
+    EXPECT_EQ(b.writer.out_column(), c.column);
+    EXPECT_GE(b.nest.indent_level(), 0) << "a negative level is reset when written";
   }
 }
 
@@ -50,36 +71,34 @@ TEST(LineWriter, ContinuationLineGetsOneExtraStep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.level);
-    Rig b("");
-    b.f.indent_level = static_cast<std::int16_t>(c.level);
-    b.f.continuation_pending = true;
-    b.f.append_char('x');
-    b.f.emit_pending();
+    Line b;
+    b.level(c.level);
+    b.writer.continue_line();
+    b.writer.append_char('x');
+    b.writer.emit_pending();
     EXPECT_EQ(b.written(), c.expected);
-    EXPECT_FALSE(b.f.continuation_pending);
+    EXPECT_FALSE(b.writer.continues());
   }
 }
 
 TEST(LineWriter, EmptyEmitStartsTheLineWithoutIndentation) {
-  Rig b("");
-  b.f.indent_level = 1;
-  b.f.continuation_pending = true;
-  b.f.emit_pending();
-  EXPECT_FALSE(b.f.at_line_start);
-  EXPECT_FALSE(b.f.continuation_pending);
-  b.f.append_char('x');
-  b.f.emit_pending();
+  Line b;
+  b.level(1);
+  b.writer.continue_line();
+  b.writer.emit_pending();
+  EXPECT_FALSE(b.writer.at_line_start());
+  EXPECT_FALSE(b.writer.continues());
+  b.writer.append_char('x');
+  b.writer.emit_pending();
   EXPECT_EQ(b.written(), "x");
 }
 
 TEST(LineWriter, EndLineLeavesPendingTextForTheNextLine) {
-  Rig b("");
-  b.f.indent_level = 1;
-  b.f.append_char('x');
-  b.f.action_header = 3;
-  b.f.end_line();
-  EXPECT_EQ(b.f.action_header, 0);
-  b.f.emit_pending();
+  Line b;
+  b.level(1);
+  b.writer.append_char('x');
+  b.writer.end_line();
+  b.writer.emit_pending();
   EXPECT_EQ(b.written(), "\r\n    x");
 }
 
@@ -95,27 +114,25 @@ TEST(LineWriter, PadsToTheCommentColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "comment column " << c.column << " from " << c.from);
-    Rig b("", with(4, c.column));
-    b.f.out_column = static_cast<std::int16_t>(c.from);
-    b.f.pad_to_comment_column();
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.f.line_buf.data()),
-                          static_cast<std::size_t>(b.f.line_len)),
-              c.pad);
+    Line b(with(4, c.column));
+    b.writer.advance_column(c.from);
+    b.writer.pad_to_comment_column();
+    EXPECT_EQ(b.pending(), c.pad);
   }
 }
 
 TEST(LineWriter, HoldsFiveHundredTwelveCharactersAndNoMore) {
-  Rig b("");
-  for (int i = 0; i < 512; ++i) b.f.append_char('a');
+  Line b;
+  for (int i = 0; i < 512; ++i) b.writer.append_char('a');
   try {
-    b.f.append_char('b');
+    b.writer.append_char('b');
     FAIL() << "the 513th character must end the run";
   } catch (const Fatal& f) {
     EXPECT_EQ(f.status, 4);
     EXPECT_EQ(f.message, "\nDanger... Data written past end of buffer\n");
   }
-  EXPECT_EQ(b.f.line_len, 512);
-  b.f.emit_pending();
+  EXPECT_EQ(b.writer.pending(), 512);
+  b.writer.emit_pending();
   EXPECT_EQ(b.written(), std::string(512, 'a'));
 }
 

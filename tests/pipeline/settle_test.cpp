@@ -189,7 +189,7 @@ TEST(Settle, WithHeaderAndTrailerItsOwnAreReplacedNotDoubled) {
     settle(b.f, dest);
     FAIL() << "an open brace at the end must end the run";
   } catch (const Fatal& f) {
-    EXPECT_EQ(b.f.stop_line(), 7);
+    EXPECT_EQ(f.line, 7);
     EXPECT_NE(f.phrase.find("the last open brace is on line 7"), std::string::npos) << f.phrase;
   }
 }
