@@ -13,7 +13,7 @@ namespace braxo {
 namespace {
 
 // What stands between tokens: a blank, or a line end (the reader has made CR-LF an LF).
-constexpr bool is_blank(char c) { return chars::is_blank(c) || c == '\n'; }
+constexpr bool separates_tokens(char c) { return chars::is_blank(c) || c == '\n'; }
 
 // The length of the operator at t[i] (1 when it is a character alone), as C has them: << >>
 // <<= >>=, == != <= >=, += -= *= /= %= &= |= ^=, && || ++ -- and ->. Which of them SALT takes
@@ -297,9 +297,9 @@ bool TokenReader::comment() {
   std::string words = "//";
   std::size_t k = i_ + 2;
   while (k < end) {
-    while (k < end && is_blank(s_[k])) ++k;
+    while (k < end && separates_tokens(s_[k])) ++k;
     std::size_t w = k;
-    while (w < end && !is_blank(s_[w])) ++w;
+    while (w < end && !separates_tokens(s_[w])) ++w;
     if (w > k) words.append(" ").append(s_, k, w - k);
     k = w;
   }
