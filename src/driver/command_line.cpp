@@ -43,11 +43,40 @@ bool is_modern_mode(std::string_view word) {
 // A name: a host path as typed, or a DOS name.
 FileName name_as_typed(char* arg) { return arg[0] == '/' ? FileName{arg, arg, true} : dos_name(arg); }
 
+// A long option of a modern command line that sets a setting, its value taken from "=VALUE" or
+// from the next argument; anything else that begins with "--" ends the run.
+OptionWord long_setting(std::string_view word, int& a, int argc, char** argv) {
+  const std::size_t equals = word.find('=');
+  const std::string name(
+      word.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2));
+  const LongSetting* l = find_long_setting(name);
+  if (l == nullptr) {
+    const std::string_view near = nearest_long_option(name);
+    std::string what = "unknown option " + std::string(word.substr(0, equals));
+    if (!near.empty()) what += " (did you mean --" + std::string(near) + "?)";
+    modern_usage_error(what);
+  }
+  OptionWord w{std::string(word), name, std::string()};
+  if (l->flag) {
+    if (equals != std::string_view::npos) modern_usage_error("--" + name + " takes no value");
+    return w;
+  }
+  if (equals != std::string_view::npos) {
+    w.value = std::string(word.substr(equals + 1));
+  } else if (a + 1 < argc) {
+    w.value = argv[++a];
+    w.typed += "=" + w.value;
+  } else {
+    modern_usage_error("--" + name + " needs a value");
+  }
+  return w;
+}
+
 }  // namespace
 
 CommandLine read_command_line(int argc, char** argv) {
   CommandLine cl;
-  bool modern = false;
+  bool& modern = cl.modern;
   for (int a = 1; a < argc && std::string_view(argv[a]) != "--"; ++a) modern |= is_modern_mode(argv[a]);
   bool names_only = false;
   for (int a = 1; a < argc; ++a) {
@@ -73,6 +102,10 @@ CommandLine read_command_line(int argc, char** argv) {
       cl.stdin_name = std::string(word.substr(13));
     } else if (word == "--stdin-name" && a + 1 < argc) {
       cl.stdin_name = argv[++a];
+    } else if (modern && word == "--stdin-name") {
+      modern_usage_error("--stdin-name needs a value: the name standard input goes by");
+    } else if (modern && word == "--verbose") {
+      cl.verbose = true;
     } else if (word == "--check" || word == "--in-place" || word == "--diff") {
       if (cl.mode == Mode::kClassic) {
         cl.mode = word == "--check" ? Mode::kCheck : word == "--diff" ? Mode::kDiff : Mode::kInPlace;
@@ -81,8 +114,10 @@ CommandLine read_command_line(int argc, char** argv) {
     } else if (modern && word == "-") {
       cl.names.push_back(FileName{arg, arg, false});  // standard input
     } else if (modern) {
-      if (word.starts_with("--") || is_option_string(arg)) {
-        cl.options.push_back(arg);
+      if (word.starts_with("--")) {
+        cl.modern_options.push_back(long_setting(word, a, argc, argv));
+      } else if (is_option_string(arg)) {
+        cl.modern_options.push_back(OptionWord{arg, std::string(), std::string()});
       } else {
         cl.names.push_back(name_as_typed(arg));
       }

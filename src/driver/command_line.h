@@ -18,25 +18,45 @@ enum class Mode {
   kDiff,     // --diff FILE...: a unified diff of each file against its settled form
 };
 
+// A word of a modern command line that sets a setting: a classic option string ("-I2C33") or a
+// long setting ("--indent=2", or "--indent" then "2").
+struct OptionWord {
+  std::string typed;  // as the user wrote it, value included: "-I2C33", "--indent=2"
+  std::string name;   // a long setting's name ("indent"); empty: a classic option string
+  std::string value;  // a long setting's value as typed; empty for one that takes none
+};
+
 struct CommandLine {
   Mode mode = Mode::kClassic;
+  // --check, --in-place, --diff or --settle before "--": the settings are read as the modern
+  // command line has them, refused when out of range, and no banner is shown unless asked.
+  bool modern = false;
   bool quiet = false;      // --quiet: no banner
+  bool verbose = false;    // --verbose: the banner in a modern mode too
   bool settle = false;     // --settle, or a mode that works on the settled form
   bool spaces = false;     // --spaces: no tab of braxo's own in the output
   std::string stdin_name;  // --stdin-name NAME: standard input's name in messages and the header
   // The classic option strings, in order, for parse_options.
   std::vector<const char*> options;
+  // In a modern command line: the setting words instead, in order, for parse_modern_options.
+  std::vector<OptionWord> modern_options;
   // The file names, in order: a DOS name upper-cased, a host path as typed.
   std::vector<FileName> names;
 };
 
-// Sorts the arguments. A long option is recognised here; any other "--word" is left to the
-// classic scan, which calls it an unknown flag. An argument that begins with '/', holds a second
+// Sorts the arguments. A long option is recognised here; in a classic command line any other
+// "--word" is left to the classic scan, which calls it an unknown flag, and in a modern one it
+// ends the run with status 3 and a line that names the nearest long option. An argument that begins with '/',
+// holds a second
 // '/' and is no valid option string is a host path. After "--" every argument is a file name.
 // With --check, --in-place, --diff or --settle anywhere before "--", an argument that is a long
 // option or a classic option string is an option wherever it stands, and every other one names
 // a file; without them, options and names are sorted as the classic command line has them.
 CommandLine read_command_line(int argc, char** argv);
+
+// The classic banner goes to standard error unless --quiet; a modern command line shows it
+// only with --verbose.
+inline bool shows_banner(const CommandLine& cl) { return !cl.quiet && (!cl.modern || cl.verbose); }
 
 // True when `arg` ('-' or '/' and option letters with their digits) is an option string the
 // classic scan accepts.

@@ -40,15 +40,24 @@ inline constexpr std::string_view kLongOptionsHelp =
     "  --help            this text, on standard output\n"
     "  --version         the version of braxo\n"
     "  --quiet           no banner on standard error\n"
+    "  --verbose         the banner in the modern modes too, which show none otherwise\n"
     "  --settle          write the settled form: no blank at a line end, and formatting it\n"
     "                    again changes nothing\n"
     "  --check FILE...   write nothing; exit 1 and name each file whose settled form differs\n"
     "  --in-place FILE...  replace each file by its settled form, through its own work file\n"
     "  --diff FILE...    a unified diff of each file against its settled form\n"
     "  --spaces          indent and fill with spaces only, never with tabs of braxo's own\n"
+    "  --indent=N        the indentation step, 1 to 8 (-I)\n"
+    "  --comment-column=N  the column of a trailing comment, 0 (none) to 72 (-C)\n"
+    "  --header          a header line and a trailer around the script (-H1)\n"
+    "  --braces=WORD     own-line: a brace after else, do or switch on a line of its own;\n"
+    "                    as-typed: where it stands (-P1, -P0)\n"
+    "  --action=WORD     same-line: an action statement may stay on its header's line;\n"
+    "                    next-line: it goes on the next (-B1, -B0)\n"
     "  --stdin-name NAME  standard input's name in messages and the header\n"
     "  --                every later argument is a file name\n"
-    "With --settle, --check, --in-place and --diff, options may stand anywhere.\n";
+    "With --settle, --check, --in-place and --diff, options may stand anywhere, a long one\n"
+    "takes its value after = or as the next argument, and a value out of range is refused.\n";
 // "braxo VERSION" and what it is.
 std::string version_text();
 // --check: "NAME: not formatted"

@@ -1,9 +1,12 @@
 #include "driver/options.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "base/chars.h"
 #include "base/fatal.h"
+#include "driver/command_line.h"
 #include "driver/messages.h"
 #include "io/dos_path.h"
 
@@ -20,7 +23,137 @@ bool keep_in_range(std::int16_t& v, int lo, int hi, std::int16_t fallback) {
   return true;
 }
 
+constexpr LongSetting kLongSettings[] = {
+    {"indent", 'I', 1, 8, "the indentation step is 1 to 8", {}, false},
+    {"comment-column", 'C', 0, 72, "the comment column is 0 (none) to 72", {}, false},
+    {"header", 'H', 1, 1, "", {}, true},
+    {"braces",
+     'P',
+     0,
+     1,
+     "the braces after else, do and switch are as-typed or own-line",
+     {"as-typed", "own-line"},
+     false},
+    {"action",
+     'B',
+     0,
+     1,
+     "an action statement goes on the next-line or stays on the same-line",
+     {"next-line", "same-line"},
+     false},
+};
+
+// The long options that are no setting, for the nearest name.
+constexpr std::string_view kOtherLongOptions[] = {"help",  "version",  "quiet", "verbose", "settle",
+                                                  "check", "in-place", "diff",  "spaces",  "stdin-name"};
+
+// What a letter's value must be in a modern command line, and how a refusal says it.
+struct LetterRange {
+  char letter;
+  int low, high;
+  std::string_view range;
+};
+constexpr LetterRange kLetterRanges[] = {
+    {'B', 0, 1, "the action setting is 0 or 1"},
+    {'C', 0, 72, "the comment column is 0 (none) to 72"},
+    {'I', 1, 8, "the indentation step is 1 to 8"},
+    {'P', 0, 1, "the brace style is 0 or 1"},
+    {'R', 0, 1, "the overwrite question is 0 (off) or 1"},
+};
+
+// Digits alone, as a number no larger than it needs to be to be out of every range; -1: not digits.
+int digits_value(std::string_view text) {
+  if (text.empty()) return -1;
+  int v = 0;
+  for (const char c : text) {
+    if (!is_digit(c)) return -1;
+    v = std::min(v * 10 + (c - '0'), 100000);
+  }
+  return v;
+}
+
+// Edits (insertions, deletions, changes) from a to b.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// A value out of its setting's range is refused, not replaced: "braxo: -I9: the indentation step is 1 to 8".
+[[noreturn]] void refuse_value(const std::string& typed, std::string_view range) {
+  fatal(kExitUsage, std::string(), typed + ": " + std::string(range), kOwnLine);
+}
+
+void set_letter(Settings& s, char letter, int value) {
+  s.*(find_option_letter(letter)->setting) = static_cast<std::int16_t>(value);
+}
+
 }  // namespace
+
+const LongSetting* find_long_setting(std::string_view name) {
+  for (const LongSetting& l : kLongSettings) {
+    if (l.name == name) return &l;
+  }
+  return nullptr;
+}
+
+std::string_view nearest_long_option(std::string_view name) {
+  std::string_view best;
+  std::size_t best_distance = std::max<std::size_t>(2, name.size() / 3) + 1;
+  const auto consider = [&](std::string_view known) {
+    const std::size_t d = known.starts_with(name) && name.size() >= 3 ? 1 : edit_distance(name, known);
+    if (d < best_distance) {
+      best = known;
+      best_distance = d;
+    }
+  };
+  for (const LongSetting& l : kLongSettings) consider(l.name);
+  for (const std::string_view o : kOtherLongOptions) consider(o);
+  return best;
+}
+
+void modern_usage_error(std::string_view what) {
+  fatal(kExitUsage, std::string(), std::string(what) + "; see braxo --help", kOwnLine);
+}
+
+void parse_modern_options(const std::vector<OptionWord>& words, Settings& s) {
+  for (const OptionWord& w : words) {
+    if (!w.name.empty()) {
+      const LongSetting& l = *find_long_setting(w.name);
+      int v = l.flag ? 1 : digits_value(w.value);
+      if (l.words[0].size() > 0) v = w.value == l.words[0] ? 0 : w.value == l.words[1] ? 1 : -1;
+      if (v < l.low || v > l.high) refuse_value(w.typed, l.range);
+      set_letter(s, l.letter, v);
+      continue;
+    }
+    // A classic option string: each letter and its digits, checked one by one.
+    for (const char* scan = w.typed.c_str() + 1; *scan;) {
+      const char* start = scan;
+      const char letter = dos_upper(*scan++);
+      if (letter == '-') continue;
+      const char* digits = scan;
+      while (is_digit(*scan)) ++scan;
+      const int v = digits == scan
+                        ? 0
+                        : digits_value(std::string_view(digits, static_cast<std::size_t>(scan - digits)));
+      const std::string typed = "-" + std::string(start, static_cast<std::size_t>(scan - start));
+      if (find_option_letter(letter) == nullptr) modern_usage_error(typed + ": no such option letter");
+      for (const LetterRange& r : kLetterRanges) {
+        if (r.letter == letter && (v < r.low || v > r.high)) refuse_value(typed, r.range);
+      }
+      set_letter(s, letter, v);
+    }
+  }
+}
 
 std::int16_t decimal_value(const char* text) {
   while (*text == ' ' || *text == '\t') ++text;

@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "format/settings.h"
 
 namespace braxo {
+
+struct OptionWord;
 
 // The classic option letters, and the setting each one sets.
 struct OptionLetter {
@@ -27,6 +30,29 @@ const OptionLetter* find_option_letter(char letter);
 // and the help text when a value was replaced, else nothing. An unknown option letter ends the
 // run with status 3.
 std::string parse_options(const std::vector<const char*>& options, Settings& s);
+
+// The long names of the classic settings, for the modern command line. A setting takes a
+// number, a word (each naming what its value does) or nothing (a flag that sets 1).
+struct LongSetting {
+  std::string_view name;      // "indent" for --indent
+  char letter;                // the classic letter it stands beside
+  int low, high;              // the values it takes, for a number
+  std::string_view range;     // what a refusal says the values are
+  std::string_view words[2];  // for a word: the word for 0, the word for 1; empty: a number
+  bool flag;                  // takes no value: its name alone sets 1
+};
+// The entry for a long setting's name; null when it is none.
+const LongSetting* find_long_setting(std::string_view name);
+// The long option nearest to `name` (without its "--"), for a "did you mean"; empty when none
+// is near.
+std::string_view nearest_long_option(std::string_view name);
+// Ends the run of a modern command line with status 3 and one line: "braxo: WHAT; see braxo --help".
+[[noreturn]] void modern_usage_error(std::string_view what);
+
+// Reads the setting words of a modern command line into `s`, in order. A value out of range, or
+// a word a setting does not take, ends the run with status 3 and one line that names the word as
+// typed and says what the values are: nothing is put in its place.
+void parse_modern_options(const std::vector<OptionWord>& words, Settings& s);
 
 // The decimal value at the start of `text`: blanks, an optional sign, digits; low 16 bits.
 std::int16_t decimal_value(const char* text);

@@ -59,7 +59,6 @@ int Run::execute(int argc, char** argv) {
     return kExitFatal;
   }
   CommandLine cl = read_command_line(argc, argv);
-  quiet_ = cl.quiet;
   settle_ = cl.settle;
   if (cl.mode == Mode::kHelp) {
     print_help(stdout);
@@ -70,13 +69,24 @@ int Run::execute(int argc, char** argv) {
     std::fputs(msg::version_text().c_str(), stdout);
     return written_to_stdout("the version");
   }
-  write_err(parse_options(cl.options, settings_));
+  if (cl.modern) {
+    parse_modern_options(cl.modern_options, settings_);
+  } else {
+    write_err(parse_options(cl.options, settings_));
+  }
   settings_.spaces = cl.spaces;
+  quiet_ = !shows_banner(cl);
   stdin_name_ = cl.stdin_name;
   if (!stdin_name_.empty()) label_ = stdin_name_;
   const std::vector<FileName>& names = cl.names;
   if (cl.mode != Mode::kClassic) {
-    if (names.empty()) usage_error();
+    if (names.empty()) {
+      modern_usage_error(std::string(cl.mode == Mode::kCheck  ? "--check"
+                                     : cl.mode == Mode::kDiff ? "--diff"
+                                                              : "--in-place") +
+                         " needs a file name" +
+                         (cl.mode == Mode::kInPlace ? "" : ", or - for standard input"));
+    }
     banner();
     if (cl.mode == Mode::kCheck) return check(names);
     if (cl.mode == Mode::kDiff) return diff(names);

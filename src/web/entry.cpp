@@ -73,9 +73,13 @@ void run(std::string_view script, const std::vector<std::string>& words, Result&
     return;
   }
   Settings s;
-  r.messages = parse_options(cl.options, s);
+  if (cl.modern) {
+    parse_modern_options(cl.modern_options, s);
+  } else {
+    r.messages = parse_options(cl.options, s);
+  }
   s.spaces = cl.spaces;
-  if (!cl.quiet) r.messages += msg::kBanner;
+  if (shows_banner(cl)) r.messages += msg::kBanner;
   TextResult t = format_text(script, s, cl.settle ? Form::kSettled : Form::kClassic, cl.stdin_name);
   r.output = std::move(t.output);
   r.messages += t.messages;

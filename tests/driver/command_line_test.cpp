@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
+
 namespace braxo {
 namespace {
 
@@ -20,6 +22,7 @@ Sorted sort(std::vector<std::string> args) {
   const CommandLine cl = read_command_line(static_cast<int>(argv.size()), argv.data());
   Sorted s{cl.mode, {}, {}};
   for (const char* o : cl.options) s.classic.emplace_back(o);
+  for (const OptionWord& w : cl.modern_options) s.classic.push_back(w.typed);
   for (const FileName& n : cl.names) s.names.push_back((n.host ? "@" : "") + n.text);
   return s;
 }
@@ -67,12 +70,45 @@ TEST(CommandLine, TheModernModesTakeOptionsAnywhereUntilTheDoubleDash) {
     EXPECT_EQ(s.classic, (std::vector<std::string>{"-C33", "/I2"}));
     EXPECT_EQ(s.names, (std::vector<std::string>{"A", "B", "@/tmp/c", "-X", "-I3"}));
   }
-  // An unknown long option is an option still: the classic scan calls it an unknown flag.
-  EXPECT_EQ(sort({"--check", "a", "--word"}).classic, std::vector<std::string>{"--word"});
+  // Long settings take their value after "=" or as the next argument.
+  EXPECT_EQ(sort({"--check", "a", "--indent", "2", "--braces=as-typed", "--header"}).classic,
+            (std::vector<std::string>{"--indent=2", "--braces=as-typed", "--header"}));
   // After "--" a mode's name is a file name and makes no mode.
   const Sorted s = sort({"a", "-I2", "--", "--check"});
   EXPECT_EQ(s.mode, Mode::kClassic);
   EXPECT_EQ(s.names, (std::vector<std::string>{"A", "--CHECK"}));
+}
+
+// A modern command line says what is wrong in one line, and names the long option meant.
+TEST(CommandLine, AModernUsageErrorIsOneLine) {
+  const struct {
+    std::vector<std::string> args;
+    const char* phrase;
+  } rows[] = {
+      {{"--check", "a", "--setle"}, "unknown option --setle (did you mean --settle?); see braxo --help"},
+      {{"--diff", "--indnet=3", "a"}, "unknown option --indnet (did you mean --indent?); see braxo --help"},
+      {{"--check", "--comment", "a"},
+       "unknown option --comment (did you mean --comment-column?); see braxo --help"},
+      {{"--check", "--zzzzzz", "a"}, "unknown option --zzzzzz; see braxo --help"},
+      {{"--settle", "--stdin-name"},
+       "--stdin-name needs a value: the name standard input goes by; see braxo --help"},
+      {{"--check", "a", "--indent"}, "--indent needs a value; see braxo --help"},
+      {{"--check", "a", "--header=1"}, "--header takes no value; see braxo --help"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.phrase);
+    try {
+      sort(row.args);
+      ADD_FAILURE() << "a usage error";
+    } catch (const Fatal& f) {
+      EXPECT_EQ(f.status, 3);
+      EXPECT_EQ(f.message, "");
+      EXPECT_EQ(f.phrase, row.phrase);
+      EXPECT_EQ(f.line, kOwnLine);
+    }
+  }
+  // Without a modern mode an unknown long word is the classic scan's, as ever.
+  EXPECT_EQ(sort({"--setle", "a"}).classic, std::vector<std::string>{"--setle"});
 }
 
 }  // namespace

@@ -106,3 +106,70 @@ TEST(Options, HelpHasNineteenLinesWithBlankLinesAfterSix) {
 
 }  // namespace
 }  // namespace braxo
+
+namespace braxo {
+namespace {
+
+// The settings of a modern command line, read from its words; a refusal's line, or "".
+std::string modern(const std::vector<std::string>& args, Settings& s) {
+  std::vector<std::string> words = {"braxo", "--check"};
+  words.insert(words.end(), args.begin(), args.end());
+  words.emplace_back("a.slt");
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  try {
+    const CommandLine cl = read_command_line(static_cast<int>(argv.size()), argv.data());
+    parse_modern_options(cl.modern_options, s);
+  } catch (const Fatal& f) {
+    EXPECT_EQ(f.status, 3);
+    return f.phrase;
+  }
+  return "";
+}
+
+TEST(Options, TheModernCommandLineSetsByLongNamesAndLetters) {
+  Settings s;
+  ASSERT_EQ(modern({"--indent=2", "--comment-column", "33", "--header", "--braces=as-typed", "--action",
+                    "next-line"},
+                   s),
+            "");
+  EXPECT_EQ(s.indent_size, 2);
+  EXPECT_EQ(s.comment_column, 33);
+  EXPECT_EQ(s.header_trailer, 1);
+  EXPECT_EQ(s.brace_style, 0);
+  EXPECT_EQ(s.action_same_line, 0);
+  // In order: the last word wins, a letter or a long name alike.
+  Settings t;
+  ASSERT_EQ(modern({"-I3", "--indent=5", "-C0", "--braces=own-line", "-B1"}, t), "");
+  EXPECT_EQ(t.indent_size, 5);
+  EXPECT_EQ(t.comment_column, 0);
+  EXPECT_EQ(t.brace_style, 1);
+  EXPECT_EQ(t.action_same_line, 1);
+}
+
+// Where the classic scan puts in the default, the modern command line refuses, naming the word.
+TEST(Options, TheModernCommandLineRefusesAValueOutOfRange) {
+  const struct {
+    std::vector<std::string> args;
+    const char* phrase;
+  } rows[] = {
+      {{"-I9"}, "-I9: the indentation step is 1 to 8"},
+      {{"-I"}, "-I: the indentation step is 1 to 8"},  // a letter alone is 0
+      {{"-I2C99"}, "-C99: the comment column is 0 (none) to 72"},
+      {{"-I65537"}, "-I65537: the indentation step is 1 to 8"},  // no wrapping
+      {{"-P2"}, "-P2: the brace style is 0 or 1"},
+      {{"--indent=0"}, "--indent=0: the indentation step is 1 to 8"},
+      {{"--indent", "x"}, "--indent=x: the indentation step is 1 to 8"},
+      {{"--comment-column=-1"}, "--comment-column=-1: the comment column is 0 (none) to 72"},
+      {{"--braces=yes"}, "--braces=yes: the braces after else, do and switch are as-typed or own-line"},
+      {{"--action="}, "--action=: an action statement goes on the next-line or stays on the same-line"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.phrase);
+    Settings s;
+    EXPECT_EQ(modern(row.args, s), row.phrase);
+  }
+}
+
+}  // namespace
+}  // namespace braxo

@@ -38,6 +38,7 @@ bool page_words(const fs::path& dir, std::string& words) {
       return true;
     }
     if (!value_next && arg[0] != '-' && arg[0] != '/') return false;
+    if (arg == "--check" || arg == "--in-place" || arg == "--diff") return false;  // modes on files
     value_next = arg == "--stdin-name";
     words += (words.empty() ? "" : " ") + arg;
   }
