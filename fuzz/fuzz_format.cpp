@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string body = settled.out;
   if (header) {
     body.erase(0, braxo::msg::header_line(braxo::msg::kConsoleInput).size() + 1);  // with its CR-LF
-    body.erase(body.size() - braxo::msg::kTrailer.size());
+    body.erase(body.size() - braxo::msg::kTrailer.size() - 2);                     // with its CR-LF
   }
   if (trimmed(body) != body) finding("the settled form has a blank at a line end outside literals");
   braxo::Settings plain = s;

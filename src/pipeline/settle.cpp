@@ -464,7 +464,8 @@ void settle(Formatter& first, DosWriter& dest) {
   first_pass(first, a->file, unframed.framed.get(), s);
   later_passes(a, b, s);
   copy_out(a->file, dest);
-  if (trailer) dest.write(msg::kTrailer);
+  // The settled form ends with one line end, the trailer's too, as line-oriented tools expect.
+  if (trailer) dest.write(std::string(msg::kTrailer) + "\n");
   dest.flush();
 }
 

@@ -164,7 +164,7 @@ TEST(Settle, HeaderAndTrailerStandOnceAroundTheSettledText) {
   dest.write("/**+*****) A.SLT (*******+**/\n");
   settle(b.f, dest);
   EXPECT_EQ(out, dos("/**+*****) A.SLT (*******+**/\nx; \t\t\t\t\t// c\n/*+***********) end of program "
-                     "(************+*/"));
+                     "(************+*/\n"));
 }
 
 TEST(Settle, WithHeaderAndTrailerItsOwnAreReplacedNotDoubled) {
@@ -181,7 +181,7 @@ TEST(Settle, WithHeaderAndTrailerItsOwnAreReplacedNotDoubled) {
   const std::string once = with_header("f()\n{\nx;\n}\n");
   EXPECT_EQ(with_header(once), once);
   // A failure names the line of the script, counted with the header line it brought.
-  test::Rig b(once + "\r\n{\r\n", s);
+  test::Rig b(once + "{\r\n", s);
   DosWriter dest;
   std::string out;
   dest.attach_string(&out);
