@@ -1,8 +1,10 @@
 #include "driver/files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "base/chars.h"
 #include "base/fatal.h"
@@ -40,6 +42,40 @@ void with_name_memory(Step step) {
     // Written here and not carried by the Fatal: building its message would need memory too.
     write_err(msg::kNoNameMemory);
     fatal(kExitFatal, std::string());
+  }
+}
+
+// Whether two files hold the same bytes; false also when either cannot be read.
+bool same_bytes(const std::string& a, const std::string& b) {
+  const os::File fa = os::open_source(a, true);
+  const os::File fb = fa == os::kNoFile ? os::kNoFile : os::open_source(b, true);
+  bool same = fb != os::kNoFile;
+  std::vector<unsigned char> ba(64 * 1024), bb(64 * 1024);
+  for (std::int64_t at = 0; same;) {
+    const long na = os::read_full_at(fa, ba.data(), ba.size(), at);
+    const long nb = os::read_full_at(fb, bb.data(), bb.size(), at);
+    same = na >= 0 && na == nb && std::memcmp(ba.data(), bb.data(), static_cast<std::size_t>(na)) == 0;
+    if (na <= 0) break;
+    at += na;
+  }
+  if (fa != os::kNoFile) os::close(fa);
+  if (fb != os::kNoFile) os::close(fb);
+  return same;
+}
+
+bool is_script_name(std::string_view name) {
+  return name.size() > 4 && name[name.size() - 4] == '.' && dos_upper(name[name.size() - 3]) == 'S' &&
+         dos_upper(name[name.size() - 2]) == 'L' && dos_upper(name[name.size() - 1]) == 'T';
+}
+
+// The .slt files under a folder, in any order.
+void walk_folder(const std::string& dir, std::vector<std::string>& found) {
+  for (const std::string& e : os::directory_entries(dir)) {
+    if (e == "." || e == "..") continue;
+    const std::string path = dir + (dir.ends_with('/') || dir.ends_with('\\') ? "" : "/") + e;
+    const os::PathKind kind = os::path_kind(path);
+    if (kind == os::PathKind::kFolder && e[0] != '.') walk_folder(path, found);
+    if (kind == os::PathKind::kFile && is_script_name(e)) found.push_back(path);
   }
 }
 
@@ -270,7 +306,30 @@ void Files::finish(DosWriter& out) {
   if (check_) check_same_script();
   if (have_in) os::close(in_fd);
   in_fd = os::kNoFile;
+  if (have_out && keeps_unchanged_ && same_bytes(work_path, out_path)) {
+    changed_ = false;
+    os::remove(work_path);
+    forget_work();
+    work_made = false;
+    return;
+  }
   if (have_out) replace_output();
+}
+
+std::vector<FileName> with_folders_walked(const std::vector<FileName>& names) {
+  std::vector<FileName> all;
+  for (const FileName& n : names) {
+    const std::string path = n.host ? n.text : host_path(n.text);
+    if (n.text == "-" || os::path_kind(path) != os::PathKind::kFolder) {
+      all.push_back(n);
+      continue;
+    }
+    std::vector<std::string> found;
+    walk_folder(path, found);
+    std::sort(found.begin(), found.end());
+    for (std::string& f : found) all.push_back(FileName{f, f, true});
+  }
+  return all;
 }
 
 // A text with other tokens than the source's would change what the script means: it replaces

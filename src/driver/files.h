@@ -47,6 +47,10 @@ class Files {
   // Closes the streams and has the work file replace the output file, once the tokens of what
   // was written are found to be those of the source.
   void finish(DosWriter& out);
+  // An output that already holds the text written stays untouched (its time too), and the
+  // work file goes; changed() then says false.
+  void keeping_unchanged() { keeps_unchanged_ = true; }
+  bool changed() const { return changed_; }
   // After a failure in a modern mode: the partial work file goes (out lets go of it first),
   // unless it holds the whole text and only its rename failed. Returns the work file's name
   // when it stays, else an empty string.
@@ -107,6 +111,12 @@ class Files {
   bool cleans_up_ = false;          // a signal or a failure removes the work file
   bool refuses_read_only_ = false;  // a file no one may write is not replaced
   bool removed_on_signal_ = false;  // work_path is registered for removal on a signal
+  bool keeps_unchanged_ = false;
+  bool changed_ = true;
 };
+
+// The names with each folder among them replaced by the .slt files under it (the extension in
+// any case), sorted; hidden folders are passed over and a link to a folder is not followed.
+std::vector<FileName> with_folders_walked(const std::vector<FileName>& names);
 
 }  // namespace braxo

@@ -79,6 +79,15 @@ std::string version_text() {
 
 std::string not_formatted_message(std::string_view name) { return join({name, ": not formatted\n"}); }
 
+std::string formatted_message(std::string_view name) { return join({name, ": formatted\n"}); }
+
+std::string in_place_summary(int formatted, int settled, int refused) {
+  std::string s = std::to_string(formatted) + (formatted == 1 ? " file" : " files") + " formatted";
+  if (settled > 0) s += ", " + std::to_string(settled) + " already settled";
+  if (refused > 0) s += ", " + std::to_string(refused) + " refused";
+  return s + "\n";
+}
+
 std::string partial_output_message(std::string_view work_name, std::string_view out_name) {
   return join({"braxo: the partial output is in ", work_name, "; ", out_name, " is unchanged\n"});
 }

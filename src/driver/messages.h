@@ -62,6 +62,11 @@ inline constexpr std::string_view kLongOptionsHelp =
 std::string version_text();
 // --check: "NAME: not formatted"
 std::string not_formatted_message(std::string_view name);
+// --in-place, a file it changed: "NAME: formatted"
+std::string formatted_message(std::string_view name);
+// --in-place at the end: "2 files formatted, 5 already settled, 1 refused" (the last two when
+// there are any)
+std::string in_place_summary(int formatted, int settled, int refused);
 // A classic run that failed keeps its work file: "braxo: the partial output is in W; O is unchanged"
 std::string partial_output_message(std::string_view work_name, std::string_view out_name);
 // A work file that holds the whole formatted text stays: "braxo: the formatted text stays in W"

@@ -76,11 +76,12 @@ int Run::execute(int argc, char** argv) {
   }
   settings_.spaces = cl.spaces;
   quiet_ = !shows_banner(cl);
+  summary_ = !cl.quiet;
   stdin_name_ = cl.stdin_name;
   if (!stdin_name_.empty()) label_ = stdin_name_;
-  const std::vector<FileName>& names = cl.names;
   if (cl.mode != Mode::kClassic) {
-    if (names.empty()) {
+    const std::vector<FileName> names = with_folders_walked(cl.names);
+    if (cl.names.empty()) {
       modern_usage_error(std::string(cl.mode == Mode::kCheck  ? "--check"
                                      : cl.mode == Mode::kDiff ? "--diff"
                                                               : "--in-place") +
@@ -92,8 +93,8 @@ int Run::execute(int argc, char** argv) {
     if (cl.mode == Mode::kDiff) return diff(names);
     return in_place(names);
   }
-  if (names.size() > 2) usage_error();
-  return format_one(names);
+  if (cl.names.size() > 2) usage_error();
+  return format_one(cl.names);
 }
 
 void Run::new_run(const Settings& s) {
@@ -210,16 +211,27 @@ int Run::in_place(const std::vector<FileName>& files) {
       fatal(kExitUsage, std::string(), "--in-place replaces files: standard input (-) has none; try --settle",
             kOwnLine);
   }
-  return each_file(files, [&](const FileName& name) {
+  int formatted = 0, settled = 0;
+  const int status = each_file(files, [&](const FileName& name) {
     new_run(s);
     files_->modern(true);
     files_->settling();
     files_->following_links();
+    files_->keeping_unchanged();
     files_->open_files({name, name}, s, formatter_->in, *dest_);
     settle(*formatter_, *dest_);
     files_->finish(*dest_);
+    if (!files_->changed()) {
+      ++settled;
+    } else {
+      ++formatted;
+      if (summary_) write_err(msg::formatted_message(label_));
+    }
     return kExitOk;
   });
+  const int refused = static_cast<int>(files.size()) - formatted - settled;
+  if (summary_) write_err(msg::in_place_summary(formatted, settled, refused));
+  return status;
 }
 
 // Writes a unified diff of each file against its settled form: 0 when none would change, 1
@@ -252,7 +264,9 @@ int Run::diff(const std::vector<FileName>& files) {
 
 void Run::report(const Fatal& f) {
   std::string kept, partial;
-  if (settle_ && files_) kept = files_->abandon(dest_ ? *dest_ : formatter_->out);
+  // A run whose formatter could not be made (out of memory) has written nothing.
+  DosWriter* const out = dest_ ? dest_.get() : formatter_ ? &formatter_->out : nullptr;
+  if (settle_ && files_ && out) kept = files_->abandon(*out);
   if (!settle_ && files_) (files_->work_is_whole() ? kept : partial) = files_->kept_work();
   std::string after;
   if (!kept.empty()) after += msg::work_kept_message(kept);

@@ -40,6 +40,7 @@ class Run {
 
   Settings settings_;
   bool quiet_ = false;
+  bool summary_ = true;            // --in-place names what it changed and counts the files (not with --quiet)
   bool settle_ = false;            // the output is the settled form
   std::string label_ = "<stdin>";  // the source as the user named it, for messages
   std::string stdin_name_;         // --stdin-name

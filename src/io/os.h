@@ -96,6 +96,10 @@ bool exists(const std::string& path);
 bool replace(const std::string& from, const std::string& to);
 // The names in a directory; empty when it cannot be read.
 std::vector<std::string> directory_entries(const std::string& dir);
+// What stands at a path, a link not followed: a link to a folder is told apart, a link to
+// anything else counts as what it leads to.
+enum class PathKind { kMissing, kFile, kFolder, kLinkToFolder, kOther };
+PathKind path_kind(const std::string& path);
 
 // Standard input as the overwrite question reads it.
 bool stdin_is_terminal();

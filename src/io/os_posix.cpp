@@ -286,6 +286,15 @@ std::vector<std::string> directory_entries(const std::string& dir) {
   return names;
 }
 
+PathKind path_kind(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return PathKind::kMissing;
+  const bool link = S_ISLNK(st.st_mode);
+  if (link && ::stat(path.c_str(), &st) != 0) return PathKind::kOther;  // a link that leads nowhere
+  if (S_ISDIR(st.st_mode)) return link ? PathKind::kLinkToFolder : PathKind::kFolder;
+  return S_ISREG(st.st_mode) ? PathKind::kFile : PathKind::kOther;
+}
+
 bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) != 0; }
 
 void flush_terminal_input() { ::tcflush(STDIN_FILENO, TCIFLUSH); }

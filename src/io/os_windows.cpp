@@ -271,6 +271,13 @@ std::vector<std::string> directory_entries(const std::string& dir) {
   return names;
 }
 
+PathKind path_kind(const std::string& path) {
+  const DWORD a = GetFileAttributesW(wide(path).c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return PathKind::kMissing;
+  if ((a & FILE_ATTRIBUTE_DIRECTORY) == 0) return PathKind::kFile;
+  return (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? PathKind::kLinkToFolder : PathKind::kFolder;
+}
+
 bool stdin_is_terminal() { return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_CHAR; }
 
 void flush_terminal_input() { FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE)); }

@@ -145,6 +145,39 @@ TEST(Files, InPlaceThroughALinkFormatsItsTargetAndKeepsTheLink) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 3) << "nothing made";
 }
 
+// A folder named in a modern mode stands for the .slt files under it, in any case of the
+// extension, sorted; hidden folders and links to folders are passed over.
+TEST(Files, TheModernModesWalkAFolder) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  for (const char* d : {"s/sub", "s/.hidden", "elsewhere"}) fs::create_directories(dir.file(d));
+  for (const char* f : {"s/b.slt", "s/A.SLT", "s/sub/c.Slt", "s/.hidden/d.slt", "elsewhere/e.slt"}) {
+    write_file(dir.file(f), kScript);
+  }
+  write_file(dir.file("s/notes.txt"), kScript);
+  write_file(dir.file("s/settled.slt"), kFormatted);
+  ASSERT_EQ(::symlink("../elsewhere", dir.file("s/link").c_str()), 0);
+  const test::Process check = test::run_braxo({"--check", "s"}, "", dir.path);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.err, "s/A.SLT: not formatted\ns/b.slt: not formatted\ns/sub/c.Slt: not formatted\n");
+  // --in-place names what it changed, counts the files, and leaves a settled one untouched.
+  struct stat before;
+  ASSERT_EQ(::stat(dir.file("s/settled.slt").c_str(), &before), 0);
+  const test::Process in_place = test::run_braxo({"--in-place", "s"}, "", dir.path);
+  EXPECT_EQ(in_place.status, 0) << in_place.err;
+  EXPECT_EQ(in_place.err,
+            "s/A.SLT: formatted\ns/b.slt: formatted\ns/sub/c.Slt: formatted\n3 files formatted, 1 already "
+            "settled\n");
+  EXPECT_EQ(read_file(dir.file("s/sub/c.Slt")), kFormatted);
+  EXPECT_EQ(read_file(dir.file("s/.hidden/d.slt")), kScript);
+  EXPECT_EQ(read_file(dir.file("elsewhere/e.slt")), kScript);
+  EXPECT_EQ(read_file(dir.file("s/notes.txt")), kScript);
+  struct stat after;
+  ASSERT_EQ(::stat(dir.file("s/settled.slt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the settled file was not replaced";
+  EXPECT_EQ(test::run_braxo({"--quiet", "--in-place", "s"}, "", dir.path).err, "") << "--quiet says nothing";
+}
+
 // The text written is not the formatter's here but one with a fault put in by hand: the output
 // file is replaced only when the tokens are the source's, and the message names the first line
 // of the source whose token differs.
