@@ -316,6 +316,57 @@ void Files::finish(DosWriter& out) {
   if (have_out) replace_output();
 }
 
+bool matches_wildcard(std::string_view pattern, std::string_view name) {
+  // Where the last '*' stood, and where the name stood then: a mismatch after it lets the star
+  // take one character more.
+  std::size_t p = 0, n = 0, star = std::string_view::npos, star_n = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || dos_upper(pattern[p]) == dos_upper(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_n = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++star_n;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<FileName> with_wildcards_expanded(const std::vector<FileName>& names) {
+  std::vector<FileName> all;
+  for (const FileName& n : names) {
+    const std::size_t cut = n.typed.find_last_of("\\/:");
+    const std::string folder = cut == std::string::npos ? std::string() : n.typed.substr(0, cut + 1);
+    const std::string pattern = n.typed.substr(folder.size());
+    if (pattern.find_first_of("*?") == std::string::npos) {
+      all.push_back(n);
+      continue;
+    }
+    std::vector<std::string> found;
+    for (const std::string& e : os::directory_entries(folder.empty() ? std::string(".") : folder)) {
+      if (e != "." && e != ".." && matches_wildcard(pattern, e) &&
+          os::path_kind(folder + e) == os::PathKind::kFile)
+        found.push_back(folder + e);
+    }
+    if (found.empty()) all.push_back(n);
+    std::sort(found.begin(), found.end());
+    for (const std::string& f : found) {
+      FileName expanded{f, f, n.host};
+      if (!n.host) {
+        for (char& c : expanded.text) c = dos_upper(c);
+      }
+      all.push_back(expanded);
+    }
+  }
+  return all;
+}
+
 std::vector<FileName> with_folders_walked(const std::vector<FileName>& names) {
   std::vector<FileName> all;
   for (const FileName& n : names) {

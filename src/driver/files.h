@@ -119,4 +119,12 @@ class Files {
 // any case), sorted; hidden folders are passed over and a link to a folder is not followed.
 std::vector<FileName> with_folders_walked(const std::vector<FileName>& names);
 
+// Whether `name` matches `pattern`, where '*' stands for any run of characters and '?' for any
+// one, and letters match in either case.
+bool matches_wildcard(std::string_view pattern, std::string_view name);
+// The names with each one whose last part holds '*' or '?' replaced by the files of its folder
+// that match it, sorted; one that matches nothing stays as it is (and is reported missing), as
+// where a shell expands them. For Windows, whose shell leaves them to the program.
+std::vector<FileName> with_wildcards_expanded(const std::vector<FileName>& names);
+
 }  // namespace braxo

@@ -80,7 +80,8 @@ int Run::execute(int argc, char** argv) {
   stdin_name_ = cl.stdin_name;
   if (!stdin_name_.empty()) label_ = stdin_name_;
   if (cl.mode != Mode::kClassic) {
-    const std::vector<FileName> names = with_folders_walked(cl.names);
+    const std::vector<FileName> names =
+        with_folders_walked(os::kShellExpandsWildcards ? cl.names : with_wildcards_expanded(cl.names));
     if (cl.names.empty()) {
       modern_usage_error(std::string(cl.mode == Mode::kCheck  ? "--check"
                                      : cl.mode == Mode::kDiff ? "--diff"

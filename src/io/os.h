@@ -18,9 +18,12 @@ constexpr File kNoFile = -1;
 // The file system ignores case already, and a leading '/' is an option prefix, as on DOS.
 constexpr bool kNamesIgnoreCase = true;
 constexpr bool kSlashPathsAreHostPaths = false;
+// No shell expands * and ?: a program does it itself.
+constexpr bool kShellExpandsWildcards = false;
 #else
 constexpr bool kNamesIgnoreCase = false;
 constexpr bool kSlashPathsAreHostPaths = true;
+constexpr bool kShellExpandsWildcards = true;
 #endif
 
 // Sets the process up: standard streams in binary mode (the C runtime must add no CR of its

@@ -178,6 +178,38 @@ TEST(Files, TheModernModesWalkAFolder) {
   EXPECT_EQ(test::run_braxo({"--quiet", "--in-place", "s"}, "", dir.path).err, "") << "--quiet says nothing";
 }
 
+TEST(Files, WildcardsMatchAsWindowsToolsMatchThem) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } rows[] = {
+      {"*.slt", "LOGIN.SLT", true},
+      {"*.slt", "login.slt.bak", false},
+      {"*", "x", true},
+      {"l?gin.*", "login.slt", true},
+      {"l?gin.*", "lgin.slt", false},
+      {"*a*b", "xaxxb", true},
+      {"*a*b", "xaxxbc", false},
+      {"a**", "a", true},
+      {"?", "", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.pattern) + " " + row.name);
+    EXPECT_EQ(matches_wildcard(row.pattern, row.name), row.matches);
+  }
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("sub/x.slt"));  // a folder is no match
+  for (const char* f : {"sub/b.slt", "sub/A.SLT", "sub/c.txt"}) write_file(dir.file(f), kScript);
+  const std::string sub = dir.file("sub/");
+  const std::vector<FileName> got =
+      with_wildcards_expanded({FileName{"X", "x", false}, FileName{sub + "*.slt", sub + "*.slt", true},
+                               FileName{sub + "*.none", sub + "*.none", true}});
+  std::vector<std::string> typed;
+  for (const FileName& n : got) typed.push_back(n.typed);
+  EXPECT_EQ(typed, (std::vector<std::string>{"x", sub + "A.SLT", sub + "b.slt", sub + "*.none"}));
+}
+
 // The text written is not the formatter's here but one with a fault put in by hand: the output
 // file is replaced only when the tokens are the source's, and the message names the first line
 // of the source whose token differs.
