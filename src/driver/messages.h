@@ -56,6 +56,7 @@ inline constexpr std::string_view kLongOptionsHelp =
     "                    next-line: it goes on the next (-B1, -B0)\n"
     "  --stdin-name NAME  standard input's name in messages and the header\n"
     "  --                every later argument is a file name\n"
+    "A folder given to --check, --in-place or --diff stands for the .slt files under it.\n"
     "With --settle, --check, --in-place and --diff, options may stand anywhere, a long one\n"
     "takes its value after = or as the next argument, and a value out of range is refused.\n";
 // "braxo VERSION" and what it is.
