@@ -41,9 +41,21 @@ constexpr bool is(int c, std::uint8_t classes) {
 }
 
 constexpr bool is_ascii_letter(int c) { return is(c, kLetter); }
-constexpr bool is_digit(int c) { return is(c, kDigit); }
-constexpr bool is_blank(int c) { return is(c, kBlank); }  // space or tab
-constexpr bool is_line_end(int c) { return is(c, kLineEnd); }
+// The three asked at almost every byte are the table's classes as compares, which the hot loops
+// run faster than a load from the table; the checks below keep them the table's.
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool is_blank(int c) { return c == ' ' || c == '\t'; }  // space or tab
+constexpr bool is_line_end(int c) { return c == '\r' || c == '\n'; }
+inline constexpr bool kComparesAreTheTable = [] {
+  for (int c = 0; c < 256; ++c) {
+    const auto b = static_cast<char>(c);  // as a char of a signed type too
+    if (is_digit(c) != is(c, kDigit) || is_blank(c) != is(c, kBlank) || is_line_end(c) != is(c, kLineEnd) ||
+        is_blank(b) != is(b, kBlank))
+      return false;
+  }
+  return true;
+}();
+static_assert(kComparesAreTheTable, "each compare gives its class of the table");
 
 // A byte of an identifier or a number, as SALT's compiler reads one: a word token lasts while
 // these do.
