@@ -37,7 +37,8 @@ bool is_option_string(const char* arg) {
 namespace {
 
 bool is_modern_mode(std::string_view word) {
-  return word == "--check" || word == "--in-place" || word == "--diff" || word == "--settle";
+  return word == "--check" || word == "--in-place" || word == "--diff" || word == "--settle" ||
+         word == "--print-config";
 }
 
 // A name: a host path as typed, or a DOS name.
@@ -106,6 +107,15 @@ CommandLine read_command_line(int argc, char** argv) {
       modern_usage_error("--stdin-name needs a value: the name standard input goes by");
     } else if (modern && word == "--verbose") {
       cl.verbose = true;
+    } else if (modern && word == "--no-config") {
+      cl.no_config = true;
+    } else if (modern && word.starts_with("--config=")) {
+      cl.config = std::string(word.substr(9));
+    } else if (modern && word == "--config") {
+      if (a + 1 >= argc) modern_usage_error("--config needs a value: the configuration file to read");
+      cl.config = argv[++a];
+    } else if (word == "--print-config") {
+      if (cl.mode == Mode::kClassic) cl.mode = Mode::kPrintConfig;
     } else if (word == "--check" || word == "--in-place" || word == "--diff") {
       if (cl.mode == Mode::kClassic) {
         cl.mode = word == "--check" ? Mode::kCheck : word == "--diff" ? Mode::kDiff : Mode::kInPlace;

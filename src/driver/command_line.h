@@ -10,12 +10,13 @@
 namespace braxo {
 
 enum class Mode {
-  kClassic,  // format one source (or standard input) to one output
-  kHelp,     // --help
-  kVersion,  // --version
-  kCheck,    // --check FILE...: write nothing, say which files formatting would change
-  kInPlace,  // --in-place FILE...: format each file through its own work file
-  kDiff,     // --diff FILE...: a unified diff of each file against its settled form
+  kClassic,      // format one source (or standard input) to one output
+  kHelp,         // --help
+  kVersion,      // --version
+  kCheck,        // --check FILE...: write nothing, say which files formatting would change
+  kInPlace,      // --in-place FILE...: format each file through its own work file
+  kDiff,         // --diff FILE...: a unified diff of each file against its settled form
+  kPrintConfig,  // --print-config FILE: the settings FILE would be formatted with, and from where
 };
 
 // A word of a modern command line that sets a setting: a classic option string ("-I2C33") or a
@@ -36,6 +37,8 @@ struct CommandLine {
   bool settle = false;     // --settle, or a mode that works on the settled form
   bool spaces = false;     // --spaces: no tab of braxo's own in the output
   std::string stdin_name;  // --stdin-name NAME: standard input's name in messages and the header
+  std::string config;      // --config FILE: the configuration file for every script
+  bool no_config = false;  // --no-config: none is read
   // The classic option strings, in order, for parse_options.
   std::vector<const char*> options;
   // In a modern command line: the setting words instead, in order, for parse_modern_options.

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <new>
 #include <vector>
 
 #include "driver/command_line.h"
+#include "driver/config.h"
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "format/messages.h"
@@ -69,8 +71,9 @@ int Run::execute(int argc, char** argv) {
     std::fputs(msg::version_text().c_str(), stdout);
     return written_to_stdout("the version");
   }
+  cl_ = &cl;
   if (cl.modern) {
-    parse_modern_options(cl.modern_options, settings_);
+    parse_modern_options(cl.modern_options, settings_);  // refused at once, whatever the files
   } else {
     write_err(parse_options(cl.options, settings_));
   }
@@ -79,9 +82,12 @@ int Run::execute(int argc, char** argv) {
   summary_ = !cl.quiet;
   stdin_name_ = cl.stdin_name;
   if (!stdin_name_.empty()) label_ = stdin_name_;
+  if (cl.mode == Mode::kPrintConfig) return print_config(cl.names);
   if (cl.mode != Mode::kClassic) {
     const std::vector<FileName> names =
         with_folders_walked(os::kShellExpandsWildcards ? cl.names : with_wildcards_expanded(cl.names));
+    // A configuration file that is wrong ends the run before any file is touched.
+    for (const FileName& name : names) settings_for(name);
     if (cl.names.empty()) {
       modern_usage_error(std::string(cl.mode == Mode::kCheck  ? "--check"
                                      : cl.mode == Mode::kDiff ? "--diff"
@@ -95,7 +101,55 @@ int Run::execute(int argc, char** argv) {
     return in_place(names);
   }
   if (cl.names.size() > 2) usage_error();
+  if (cl.modern) settings_ = settings_for(cl.names.empty() ? FileName{"-", "-", false} : cl.names[0]);
   return format_one(cl.names);
+}
+
+// The configuration a script takes: the one --config names, else the one found from its folder
+// (standard input's: the folder of --stdin-name's name, else the current one); none in a
+// classic command line or with --no-config.
+std::string Run::config_for(const FileName& name) const {
+  if (!cl_->modern || cl_->no_config) return std::string();
+  if (!cl_->config.empty()) return cl_->config;
+  if (name.text == "-") return find_config(stdin_name_.empty() ? std::string(".") : folder_of(stdin_name_));
+  return find_config(folder_of(name.host ? name.text : host_path(name.text)));
+}
+
+// The settings for a script: the defaults, then its configuration, then the command line.
+Settings Run::settings_for(const FileName& name) {
+  if (!cl_->modern) return settings_;
+  Settings s;
+  const std::string path = config_for(name);
+  if (!path.empty()) apply_config(configs_.get(path), s);
+  parse_modern_options(cl_->modern_options, s);
+  s.spaces = s.spaces || cl_->spaces;
+  return s;
+}
+
+// --print-config FILE: the settings FILE would be formatted with, each with where it came from.
+int Run::print_config(const std::vector<FileName>& names) {
+  if (names.size() != 1) modern_usage_error("--print-config needs one file name");
+  const std::string path = config_for(names[0]);
+  std::map<std::string, std::string> from;
+  std::string text = "# configuration: " + (path.empty() ? std::string("none") : path) + "\n";
+  if (!path.empty()) {
+    for (const ConfigValue& v : configs_.get(path).values) from[v.key] = path + ":" + std::to_string(v.line);
+  }
+  for (const OptionWord& w : cl_->modern_options) {
+    if (!w.name.empty()) {
+      from[w.name] = "command line: " + w.typed;
+      continue;
+    }
+    for (const char* p = w.typed.c_str() + 1; *p; ++p) {
+      for (const char* key : {"indent", "comment-column", "header", "braces", "action"}) {
+        if (find_long_setting(key)->letter == dos_upper(*p)) from[key] = "command line: " + w.typed;
+      }
+    }
+  }
+  if (cl_->spaces) from["spaces"] = "command line: --spaces";
+  text += describe_settings(settings_for(names[0]), from);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return written_to_stdout("the settings");
 }
 
 void Run::new_run(const Settings& s) {
@@ -164,6 +218,7 @@ int Run::format_one(const std::vector<FileName>& given) {
 // change, 1 when one would (each is named), 4 when one fails (its message names it).
 int Run::check(const std::vector<FileName>& files) {
   return each_file(files, [&](const FileName& name) {
+    settings_ = settings_for(name);
     new_run(settings_);
     files_->modern(false);
     os::File source = files_->source_file();
@@ -205,8 +260,6 @@ void Run::open_standard_input() {
 // Formats each file in place to its settled form through its own work file, as "braxo -R0
 // --settle NAME NAME" does, and goes on after a failure; 4 when any failed.
 int Run::in_place(const std::vector<FileName>& files) {
-  Settings s = settings_;
-  s.confirm_overwrite = 0;  // the user asked for the replacement
   for (const FileName& name : files) {
     if (is_standard_input(name))
       fatal(kExitUsage, std::string(), "--in-place replaces files: standard input (-) has none; try --settle",
@@ -214,6 +267,8 @@ int Run::in_place(const std::vector<FileName>& files) {
   }
   int formatted = 0, settled = 0;
   const int status = each_file(files, [&](const FileName& name) {
+    Settings s = settings_for(name);
+    s.confirm_overwrite = 0;  // the user asked for the replacement
     new_run(s);
     files_->modern(true);
     files_->settling();
@@ -240,6 +295,7 @@ int Run::in_place(const std::vector<FileName>& files) {
 int Run::diff(const std::vector<FileName>& files) {
   std::string text;
   return each_file(files, [&](const FileName& name) {
+    settings_ = settings_for(name);
     new_run(settings_);
     files_->modern(false);
     if (is_standard_input(name)) {

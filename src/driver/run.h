@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "driver/command_line.h"
+#include "driver/config.h"
 #include "driver/files.h"
 #include "format/formatter.h"
 #include "format/settings.h"
@@ -28,6 +30,9 @@ class Run {
 
  private:
   int format_one(const std::vector<FileName>& names);
+  int print_config(const std::vector<FileName>& names);
+  std::string config_for(const FileName& name) const;
+  Settings settings_for(const FileName& name);
   void open_standard_input();
   int check(const std::vector<FileName>& files);
   int in_place(const std::vector<FileName>& files);
@@ -39,6 +44,8 @@ class Run {
   void banner() const;
 
   Settings settings_;
+  const CommandLine* cl_ = nullptr;  // while execute runs
+  ConfigCache configs_;
   bool quiet_ = false;
   bool summary_ = true;            // --in-place names what it changed and counts the files (not with --quiet)
   bool settle_ = false;            // the output is the settled form

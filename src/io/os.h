@@ -103,6 +103,8 @@ std::vector<std::string> directory_entries(const std::string& dir);
 // anything else counts as what it leads to.
 enum class PathKind { kMissing, kFile, kFolder, kLinkToFolder, kOther };
 PathKind path_kind(const std::string& path);
+// The folder the process runs in, as an absolute path; empty when it cannot be told.
+std::string current_folder();
 
 // Standard input as the overwrite question reads it.
 bool stdin_is_terminal();

@@ -295,6 +295,13 @@ PathKind path_kind(const std::string& path) {
   return S_ISREG(st.st_mode) ? PathKind::kFile : PathKind::kOther;
 }
 
+std::string current_folder() {
+  std::string path(4096, '\0');
+  if (::getcwd(path.data(), path.size()) == nullptr) return std::string();
+  path.resize(std::strlen(path.c_str()));
+  return path;
+}
+
 bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) != 0; }
 
 void flush_terminal_input() { ::tcflush(STDIN_FILENO, TCIFLUSH); }

@@ -278,6 +278,12 @@ PathKind path_kind(const std::string& path) {
   return (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? PathKind::kLinkToFolder : PathKind::kFolder;
 }
 
+std::string current_folder() {
+  wchar_t path[MAX_PATH + 1];
+  const DWORD n = GetCurrentDirectoryW(MAX_PATH + 1, path);
+  return n == 0 || n > MAX_PATH ? std::string() : narrow(path);
+}
+
 bool stdin_is_terminal() { return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_CHAR; }
 
 void flush_terminal_input() { FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE)); }

@@ -203,5 +203,23 @@ for setting in attributes autocrlf; do
   done
 done
 
+# A braxo.toml in the repository applies to the hook's check as to the fix it suggests.
+toml="$work/toml"
+git init -q "$toml"
+git -C "$toml" config user.email test@example.com
+git -C "$toml" config user.name test
+cp "$source/contrib/pre-commit" "$toml/.git/hooks/pre-commit"
+mkdir -p "$toml/sub"
+printf 'indent = 2\n' > "$toml/braxo.toml"
+printf '%s' "$good" | braxo --settle -I2 2>/dev/null > "$toml/sub/a.slt"
+git -C "$toml" add braxo.toml sub/a.slt
+check "the hook reads the repository's braxo.toml" git -C "$toml" commit -q -m toml
+printf '%s%s' "$good" $'f()\n{\ny;\n}\n' | braxo --settle -I4 2>/dev/null > "$toml/sub/a.slt"
+git -C "$toml" add sub/a.slt
+check "the hook refuses what braxo.toml would change" test "$(git -C "$toml" commit -q -m four >/dev/null 2>&1; echo $?)" -ne 0
+(cd "$toml" && braxo --quiet --in-place sub/a.slt)
+git -C "$toml" add sub/a.slt
+check "the fix it suggests, with braxo.toml, makes it pass" git -C "$toml" commit -q -m fixed
+
 echo "recipes: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

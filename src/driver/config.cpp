@@ -1,0 +1,163 @@
+#include "driver/config.h"
+
+// Header-only, and without exceptions: a parse gives its error as a value.
+#define TOML_HEADER_ONLY 1
+#define TOML_EXCEPTIONS 0
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "base/fatal.h"
+#include "driver/options.h"
+#include "io/os.h"
+
+namespace braxo {
+
+namespace {
+
+constexpr std::string_view kNames[] = {"braxo.toml", ".braxo.toml"};
+
+bool is_separator(char c) { return c == '/' || (!os::kSlashPathsAreHostPaths && (c == '\\' || c == ':')); }
+
+std::string joined(const std::string& folder, std::string_view name) {
+  if (folder.empty() || is_separator(folder.back())) return folder + std::string(name);
+  return folder + (os::kSlashPathsAreHostPaths ? "/" : "\\") + std::string(name);
+}
+
+// The folder above, or empty at the top.
+std::string parent(const std::string& folder) {
+  std::size_t end = folder.size();
+  while (end > 1 && is_separator(folder[end - 1])) --end;
+  std::size_t cut = end;
+  while (cut > 0 && !is_separator(folder[cut - 1])) --cut;
+  if (cut == 0 || cut == end) return std::string();  // no part left to take off
+  const std::string up = folder.substr(0, cut);
+  return up.size() > 1 && is_separator(up.back()) && !(up.size() == 3 && up[1] == ':')
+             ? up.substr(0, up.size() - 1)
+             : up;
+}
+
+bool is_absolute(const std::string& path) {
+  if (!path.empty() && is_separator(path[0])) return true;
+  return !os::kSlashPathsAreHostPaths && path.size() >= 2 && path[1] == ':';
+}
+
+[[noreturn]] void bad(const std::string& path, long line, const std::string& what) {
+  fatal(kExitUsage, std::string(), path + ":" + std::to_string(line) + ": " + what, kOwnLine);
+}
+
+std::string file_text(const std::string& path) {
+  const os::File f = os::open_source(path, true);
+  if (f == os::kNoFile) fatal(kExitUsage, std::string(), path + ": " + os::last_error(), kOwnLine);
+  std::string text;
+  std::string block(64 * 1024, '\0');
+  for (long got; (got = os::read_full_at(f, reinterpret_cast<unsigned char*>(block.data()), block.size(),
+                                         static_cast<std::int64_t>(text.size()))) > 0;) {
+    text.append(block, 0, static_cast<std::size_t>(got));
+  }
+  os::close(f);
+  return text;
+}
+
+// A key's value as its setting takes it; the line's message when it takes no such value.
+int value_of(const std::string& path, const std::string& key, const toml::node& v, long line) {
+  if (key == "spaces" || key == "header") {
+    if (!v.is_boolean()) bad(path, line, key + " is true or false");
+    return *v.value<bool>() ? 1 : 0;
+  }
+  const LongSetting* l = find_long_setting(key);
+  if (l->words[0].size() > 0) {
+    const std::optional<std::string> word = v.value<std::string>();
+    if (!v.is_string() || (*word != l->words[0] && *word != l->words[1]))
+      bad(path, line, key + ": " + std::string(l->range));
+    return *word == l->words[0] ? 0 : 1;
+  }
+  if (!v.is_integer()) bad(path, line, key + " is a number: " + std::string(l->range));
+  const std::int64_t n = *v.value<std::int64_t>();
+  if (n < l->low || n > l->high)
+    bad(path, line, key + " = " + std::to_string(n) + ": " + std::string(l->range));
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+std::string folder_of(const std::string& path) {
+  std::size_t cut = path.size();
+  while (cut > 0 && !is_separator(path[cut - 1])) --cut;
+  return cut == 0 ? std::string(".") : path.substr(0, cut);
+}
+
+std::string find_config(const std::string& folder) {
+  std::string at = folder;
+  if (!is_absolute(at)) {
+    const std::string here = os::current_folder();
+    if (here.empty()) return std::string();
+    at = at == "." || at == "./" ? here : joined(here, at);
+  }
+  for (; !at.empty(); at = parent(at)) {
+    for (const std::string_view name : kNames) {
+      const std::string candidate = joined(at, name);
+      if (os::path_kind(candidate) == os::PathKind::kFile) return candidate;
+    }
+  }
+  return std::string();
+}
+
+Config read_config(const std::string& path) {
+  Config c{path, {}};
+  const std::string text = file_text(path);
+  const toml::parse_result parsed = toml::parse(std::string_view(text), std::string_view(path));
+  if (!parsed) {
+    const toml::parse_error& e = parsed.error();
+    bad(path, static_cast<long>(e.source().begin.line), std::string(e.description()));
+  }
+  for (const auto& [k, v] : parsed.table()) {
+    const std::string key(k.str());
+    const long line = static_cast<long>(v.source().begin.line);
+    if (key != "spaces" && find_long_setting(key) == nullptr) {
+      const std::string_view near = nearest_long_option(key);
+      bad(path, line,
+          "unknown key " + key +
+              (near.empty() ? std::string() : " (did you mean " + std::string(near) + "?)"));
+    }
+    c.values.push_back(ConfigValue{key, value_of(path, key, v, line), line});
+  }
+  return c;
+}
+
+void apply_config(const Config& c, Settings& s) {
+  for (const ConfigValue& v : c.values) {
+    if (v.key == "spaces") {
+      s.spaces = v.value != 0;
+      continue;
+    }
+    s.*(find_option_letter(find_long_setting(v.key)->letter)->setting) = static_cast<std::int16_t>(v.value);
+  }
+}
+
+const Config& ConfigCache::get(const std::string& path) {
+  const auto found = read_.find(path);
+  if (found != read_.end()) return found->second;
+  return read_.emplace(path, read_config(path)).first->second;
+}
+
+std::string describe_settings(const Settings& s, const std::map<std::string, std::string>& from) {
+  const auto line = [&](const std::string& key, const std::string& value) {
+    const auto f = from.find(key);
+    std::string l = key + " = " + value;
+    l.resize(std::max<std::size_t>(l.size() + 1, 28), ' ');
+    return l + "# " + (f == from.end() ? std::string("default") : f->second) + "\n";
+  };
+  const auto word = [&](std::string_view key, int v) {
+    return "\"" + std::string(find_long_setting(key)->words[v != 0 ? 1 : 0]) + "\"";
+  };
+  return line("indent", std::to_string(s.indent_size)) +
+         line("comment-column", std::to_string(s.comment_column)) +
+         line("header", s.header_trailer != 0 ? "true" : "false") +
+         line("braces", word("braces", s.brace_style)) + line("action", word("action", s.action_same_line)) +
+         line("spaces", s.spaces ? "true" : "false");
+}
+
+}  // namespace braxo
