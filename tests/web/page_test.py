@@ -105,6 +105,8 @@ def page_words(case):
     for a in args:
         if any(c in a for c in " \t") or (not value_next and a[0] not in "-/"):
             return None
+        if a in ("--check", "--in-place", "--diff"):  # modes on files
+            return None
         value_next = a == "--stdin-name"
     return " ".join(args)
 
