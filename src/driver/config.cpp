@@ -68,11 +68,11 @@ int value_of(const std::string& path, const std::string& key, const toml::node& 
     return *v.value<bool>() ? 1 : 0;
   }
   const LongSetting* l = find_long_setting(key);
-  if (l->words[0].size() > 0) {
+  if (!l->words[0].empty()) {
     const std::optional<std::string> word = v.value<std::string>();
-    if (!v.is_string() || (*word != l->words[0] && *word != l->words[1]))
-      bad(path, line, key + ": " + std::string(l->range));
-    return *word == l->words[0] ? 0 : 1;
+    const int value = word ? word_value(*l, *word) : -1;
+    if (value < 0) bad(path, line, key + ": " + std::string(l->range));
+    return value;
   }
   if (!v.is_integer()) bad(path, line, key + " is a number: " + std::string(l->range));
   const std::int64_t n = *v.value<std::int64_t>();
@@ -133,7 +133,7 @@ void apply_config(const Config& c, Settings& s) {
       s.spaces = v.value != 0;
       continue;
     }
-    s.*(find_option_letter(find_long_setting(v.key)->letter)->setting) = static_cast<std::int16_t>(v.value);
+    s.*(find_long_setting(v.key)->setting) = static_cast<std::int16_t>(v.value);
   }
 }
 
@@ -151,7 +151,7 @@ std::string describe_settings(const Settings& s, const std::map<std::string, std
     return l + "# " + (f == from.end() ? std::string("default") : f->second) + "\n";
   };
   const auto word = [&](std::string_view key, int v) {
-    return "\"" + std::string(find_long_setting(key)->words[v != 0 ? 1 : 0]) + "\"";
+    return "\"" + std::string(find_long_setting(key)->words[v]) + "\"";
   };
   return line("indent", std::to_string(s.indent_size)) +
          line("comment-column", std::to_string(s.comment_column)) +

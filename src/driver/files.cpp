@@ -187,7 +187,12 @@ void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWri
   } else {
     out.attach_file(os::standard_output(), "standard output");
   }
-  write_header(out, settings_, settling_ ? settled_header_name(display) : display);
+  // The settled form's header is written by its passes, in the line ends they settle on.
+  if (settling_) {
+    settled_header_ = settled_header_name(display);
+  } else {
+    write_header(out, settings_, display);
+  }
 }
 
 os::File Files::open_file(int mode) {

@@ -51,6 +51,8 @@ class Files {
   // work file goes; changed() then says false.
   void keeping_unchanged() { keeps_unchanged_ = true; }
   bool changed() const { return changed_; }
+  // The settled form's header name, for settle to write (open_files writes no header then).
+  const std::string& settled_header() const { return settled_header_; }
   // After a failure in a modern mode: the partial work file goes (out lets go of it first),
   // unless it holds the whole text and only its rename failed. Returns the work file's name
   // when it stays, else an empty string.
@@ -112,6 +114,7 @@ class Files {
   bool refuses_read_only_ = false;  // a file no one may write is not replaced
   bool removed_on_signal_ = false;  // work_path is registered for removal on a signal
   bool keeps_unchanged_ = false;
+  std::string settled_header_;
   bool changed_ = true;
 };
 

@@ -54,6 +54,8 @@ inline constexpr std::string_view kLongOptionsHelp =
     "                    as-typed: where it stands (-P1, -P0)\n"
     "  --action=WORD     same-line: an action statement may stay on its header's line;\n"
     "                    next-line: it goes on the next (-B1, -B0)\n"
+    "  --line-ends=WORD  the settled form's line ends: crlf (DOS text, the default), lf,\n"
+    "                    or keep: each file's own\n"
     "  --stdin-name NAME  standard input's name in messages and the header\n"
     "  --config FILE     the configuration file for every script, instead of the braxo.toml\n"
     "                    found from its folder upward; --no-config reads none\n"

@@ -24,11 +24,19 @@ bool keep_in_range(std::int16_t& v, int lo, int hi, std::int16_t fallback) {
 }
 
 constexpr LongSetting kLongSettings[] = {
-    {"indent", 'I', 1, 8, "the indentation step is 1 to 8", {}, false},
-    {"comment-column", 'C', 0, 72, "the comment column is 0 (none) to 72", {}, false},
-    {"header", 'H', 1, 1, "", {}, true},
+    {"indent", 'I', &Settings::indent_size, 1, 8, "the indentation step is 1 to 8", {}, false},
+    {"comment-column",
+     'C',
+     &Settings::comment_column,
+     0,
+     72,
+     "the comment column is 0 (none) to 72",
+     {},
+     false},
+    {"header", 'H', &Settings::header_trailer, 1, 1, "", {}, true},
     {"braces",
      'P',
+     &Settings::brace_style,
      0,
      1,
      "the braces after else, do and switch are as-typed or own-line",
@@ -36,10 +44,19 @@ constexpr LongSetting kLongSettings[] = {
      false},
     {"action",
      'B',
+     &Settings::action_same_line,
      0,
      1,
      "an action statement goes on the next-line or stays on the same-line",
      {"next-line", "same-line"},
+     false},
+    {"line-ends",
+     0,
+     &Settings::line_ends,
+     0,
+     2,
+     "the line ends are crlf, lf or keep (the source's own)",
+     {"crlf", "lf", "keep"},
      false},
 };
 
@@ -100,6 +117,13 @@ void set_letter(Settings& s, char letter, int value) {
 
 }  // namespace
 
+int word_value(const LongSetting& l, std::string_view word) {
+  for (int i = 0; i < 3; ++i) {
+    if (!l.words[i].empty() && l.words[i] == word) return i;
+  }
+  return -1;
+}
+
 const LongSetting* find_long_setting(std::string_view name) {
   for (const LongSetting& l : kLongSettings) {
     if (l.name == name) return &l;
@@ -131,9 +155,9 @@ void parse_modern_options(const std::vector<OptionWord>& words, Settings& s) {
     if (!w.name.empty()) {
       const LongSetting& l = *find_long_setting(w.name);
       int v = l.flag ? 1 : digits_value(w.value);
-      if (l.words[0].size() > 0) v = w.value == l.words[0] ? 0 : w.value == l.words[1] ? 1 : -1;
+      if (!l.words[0].empty()) v = word_value(l, w.value);
       if (v < l.low || v > l.high) refuse_value(w.typed, l.range);
-      set_letter(s, l.letter, v);
+      s.*(l.setting) = static_cast<std::int16_t>(v);
       continue;
     }
     // A classic option string: each letter and its digits, checked one by one.

@@ -206,7 +206,7 @@ int Run::format_one(const std::vector<FileName>& given) {
   files_->open_files(names, settings_, formatter_->in, out);
   banner();
   if (settle_) {
-    settle(*formatter_, out);
+    settle(*formatter_, out, files_->settled_header());
   } else {
     formatter_->run();
   }
@@ -233,9 +233,8 @@ int Run::check(const std::vector<FileName>& files) {
     const bool own = !is_standard_input(name);  // opened here, closed here
     FileComparison same(source);
     dest_->attach_sink(&same);
-    write_header(*dest_, settings_, settled_header_name(files_->source_name()));
     try {
-      settle(*formatter_, *dest_);
+      settle(*formatter_, *dest_, settled_header_name(files_->source_name()));
     } catch (...) {
       if (own) os::close(source);
       throw;
@@ -275,7 +274,7 @@ int Run::in_place(const std::vector<FileName>& files) {
     files_->following_links();
     files_->keeping_unchanged();
     files_->open_files({name, name}, s, formatter_->in, *dest_);
-    settle(*formatter_, *dest_);
+    settle(*formatter_, *dest_, files_->settled_header());
     files_->finish(*dest_);
     if (!files_->changed()) {
       ++settled;
@@ -305,8 +304,7 @@ int Run::diff(const std::vector<FileName>& files) {
     }
     text.clear();
     dest_->attach_string(&text);
-    write_header(*dest_, settings_, settled_header_name(files_->source_name()));
-    settle(*formatter_, *dest_);
+    settle(*formatter_, *dest_, settled_header_name(files_->source_name()));
     const std::string before = file_bytes(files_->source_file());
     files_->finish(*dest_);
     if (before == text) return kExitOk;

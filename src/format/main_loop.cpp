@@ -1,6 +1,7 @@
 // The main loop: one character at a time to its rule, and the end of the run.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "format/formatter.h"
 #include "format/messages.h"
@@ -9,7 +10,16 @@
 namespace braxo {
 
 void write_header(DosWriter& out, const Settings& s, std::string_view display_name) {
-  if (s.header_trailer != 0) out.write(msg::header_line(base_name(display_name)));
+  if (s.header_trailer == 0) return;
+  const std::string line = msg::header_line(base_name(display_name));
+  if (s.line_ends != 1) {
+    out.write(line);
+    return;
+  }
+  // With LF line ends the line goes out as it stands (the name holds no line end).
+  unsigned char* d = out.reserve(line.size());
+  std::memcpy(d, line.data(), line.size());
+  out.commit(d + line.size());
 }
 
 std::string settled_header_name(std::string_view display_name) {

@@ -21,6 +21,7 @@ void DosReader::attach_memory(const void* data, std::size_t n, std::size_t windo
   held_cr_ = false;
   ended_ = false;
   strict_end_ = false;
+  first_line_end_ = 0;
   lines_before_ = 0;
   file_ = os::kNoFile;
   memory_ = static_cast<const unsigned char*>(data);
@@ -120,6 +121,12 @@ bool DosReader::next_block(const unsigned char*& begin, const unsigned char*& en
       *--start = '\r';
       ++n;
       held_cr_ = false;
+    }
+    if (first_line_end_ == 0) {
+      if (const void* lf = std::memchr(start, '\n', n)) {
+        const auto* at = static_cast<const unsigned char*>(lf);
+        first_line_end_ = at != start && at[-1] == '\r' ? 2 : 1;
+      }
     }
     n = fold_line_ends(start, n);
     // A CR at the end of a chunk may be the first half of a CR-LF pair.

@@ -55,6 +55,8 @@ class DosReader {
   // Text after the Ctrl-Z that ends the input ends the run instead of being dropped: only more
   // Ctrl-Z bytes may follow it. Holds until the next attach.
   void refuse_text_after_end() { strict_end_ = true; }
+  // Whether the first line end read so far was a bare LF (not CR-LF): the text's own line ends.
+  bool reads_lf_line_ends() const { return first_line_end_ == 1; }
 
   // The next block of characters, never empty, in [begin, end); false at the end, with begin
   // and end at an empty block (whose margin still holds the last characters). The block stays
@@ -72,6 +74,7 @@ class DosReader {
   bool held_cr_ = false;                          // a chunk ended in CR: its LF may open the next one
   bool ended_ = false;                            // a Ctrl-Z, the stream's end or a failure was met
   bool strict_end_ = false;                       // see refuse_text_after_end()
+  std::uint8_t first_line_end_ = 0;               // 0: none read yet; 1: LF; 2: CR-LF
   long lines_before_ = 0;                         // with strict_end_: line ends in the chunks read so far
   os::File file_ = os::kNoFile;                   // none: memory input
   const unsigned char* memory_ = nullptr;         // memory input not handed out yet

@@ -33,8 +33,7 @@ void settled(std::string_view script, Formatter& f, std::string& output, std::st
   dest.attach_string(&text);
   TokenCheck check(f.settings.header_trailer != 0, script);
   dest.tap(&check.output());
-  write_header(dest, f.settings, settled_header_name(header_name));
-  settle(f, dest);
+  settle(f, dest, settled_header_name(header_name));
   dest.flush();
   const std::int64_t differs = check.finish();
   if (differs >= 0)

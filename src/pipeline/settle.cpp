@@ -374,7 +374,7 @@ struct Unframed {
 // A header and trailer of braxo's own that the script brings are replaced, not doubled: the
 // first pass reads the script without them (its lines counted as the script's). The script as
 // it came is kept too, for the one case where that frame was text the rules read.
-Unframed take_frame_off(Formatter& first) {
+Unframed take_frame_off(Formatter& first, bool& source_lf) {
   Unframed u{std::make_unique<TempFile>(), std::make_unique<TempFile>()};
   FileStage stage(u.text->file);
   DosText dos(stage);
@@ -388,6 +388,7 @@ Unframed take_frame_off(Formatter& first) {
   }
   frame.finish();
   dos.finish();
+  source_lf = first.in.reads_lf_line_ends();
   if (!os::rewind(u.text->file, false)) temp_failed();
   first.in.attach_file(u.text->file, "a temporary file");
   if (frame.header_removed()) {
@@ -439,20 +440,37 @@ void later_passes(std::unique_ptr<TempFile>& a, std::unique_ptr<TempFile>& b, co
   }
 }
 
-void copy_out(os::File settled, DosWriter& dest) {
+// The settled text to `dest`: as it stands, or with each CR-LF written as LF.
+void copy_out(os::File settled, DosWriter& dest, bool lf) {
   if (!os::rewind(settled, false)) temp_failed();
+  bool held_cr = false;  // a block ended in CR: the next one tells whether an LF follows
   for (;;) {
     unsigned char* d = dest.reserve(DosWriter::kBlock);
-    const long got = os::read(settled, d, DosWriter::kBlock);
+    const long got = os::read(settled, d + (lf ? 1 : 0), DosWriter::kBlock - 1);
     if (got < 0) temp_failed();
     if (got == 0) break;
-    dest.commit(d + got);
+    if (!lf) {
+      dest.commit(d + got);
+      continue;
+    }
+    const unsigned char* p = d + 1;
+    const unsigned char* const e = p + got;
+    unsigned char* q = d;
+    if (held_cr && *p != '\n') *q++ = '\r';
+    for (; p != e; ++p) {
+      if (*p == '\r' && p + 1 == e) break;  // held for the next block
+      if (*p == '\r' && p[1] == '\n') continue;
+      *q++ = *p;
+    }
+    held_cr = e[-1] == '\r';
+    dest.commit(q);
   }
+  if (held_cr) dest.write(std::string_view("\r"));
 }
 
 }  // namespace
 
-void settle(Formatter& first, DosWriter& dest) {
+void settle(Formatter& first, DosWriter& dest, std::string_view header_name) {
   Settings s = first.settings;
   const bool trailer = s.header_trailer != 0;
   s.header_trailer = 0;  // written once, around the settled text
@@ -460,12 +478,30 @@ void settle(Formatter& first, DosWriter& dest) {
   auto a = std::make_unique<TempFile>();
   auto b = std::make_unique<TempFile>();
   Unframed unframed;
-  if (trailer) unframed = take_frame_off(first);
+  bool source_lf = false;  // the script's own line ends, for --line-ends=keep
+  if (trailer) {
+    unframed = take_frame_off(first, source_lf);
+  }
   first_pass(first, a->file, unframed.framed.get(), s);
+  if (!trailer) source_lf = first.in.reads_lf_line_ends();
   later_passes(a, b, s);
-  copy_out(a->file, dest);
+  Settings out = first.settings;
+  out.header_trailer = trailer ? 1 : 0;
+  if (out.line_ends == 2) out.line_ends = source_lf ? 1 : 0;
+  const bool lf = out.line_ends == 1;
+  if (trailer && !header_name.empty()) write_header(dest, out, header_name);
+  copy_out(a->file, dest, lf);
   // The settled form ends with one line end, the trailer's too, as line-oriented tools expect.
-  if (trailer) dest.write(std::string(msg::kTrailer) + "\n");
+  if (trailer) {
+    dest.write(msg::kTrailer);
+    if (lf) {
+      unsigned char* d = dest.reserve(1);
+      *d = '\n';
+      dest.commit(d + 1);
+    } else {
+      dest.write(std::string_view("\n"));
+    }
+  }
   dest.flush();
 }
 

@@ -127,6 +127,8 @@ class FileComparison final : public ByteSink {
 // The passes go through temporary files; `dest` gets nothing unless the text settles within
 // kMaxSettlePasses passes. Fatal errors of the first pass leave as they are met; a later pass
 // that fails, or a text that does not settle, ends the run with a Fatal about the whole text.
-void settle(Formatter& first, DosWriter& dest);
+// With `header_name`, settle writes the header itself (when the settings ask for one), in the
+// line ends of the output: with --line-ends=keep those are only known once the script is read.
+void settle(Formatter& first, DosWriter& dest, std::string_view header_name = {});
 
 }  // namespace braxo

@@ -91,5 +91,21 @@ TEST(Config, AWrongFileIsRefusedWithItsLineAndNothingIsWritten) {
   }
 }
 
+// A repository that keeps LF line ends keeps them: the settled form takes the file's own.
+TEST(Config, LineEndsKeepLeavesAnLfScriptLf) {
+  TempDir dir;
+  write_file(dir.file("braxo.toml"), "line-ends = \"keep\"\n");
+  write_file(dir.file("a.slt"), "main()\n{\nx;\n}\n");
+  write_file(dir.file("b.slt"), "main()\r\n{\r\nx;\r\n}\r\n");
+  EXPECT_EQ(test::run_braxo({"--in-place", "--quiet", "a.slt", "b.slt"}, "", dir.path).status, 0);
+  EXPECT_EQ(test::read_file(dir.file("a.slt")), "main()\n{\n    x;\n}\n");
+  EXPECT_EQ(test::read_file(dir.file("b.slt")), "main()\r\n{\r\n    x;\r\n}\r\n");
+  EXPECT_EQ(test::run_braxo({"--check", "a.slt", "b.slt"}, "", dir.path).status, 0);
+  // Without it the settled form is DOS text.
+  const test::Process p = test::run_braxo({"--check", "--no-config", "a.slt", "b.slt"}, "", dir.path);
+  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(p.err, "a.slt: not formatted\n");
+}
+
 }  // namespace
 }  // namespace braxo
