@@ -2,7 +2,10 @@
 " :Braxo replaces the buffer with the settled form (what braxo --check accepts) only when braxo
 " succeeds; otherwise the buffer stays as it was and braxo's message is shown. Options may
 " follow: :Braxo -I2 -C33
-" braxo writes DOS text, so a formatted buffer is written with CR-LF line ends.
+" The buffer goes to braxo with its own line ends and takes the ones braxo gives: DOS text
+" unless braxo.toml or an option says otherwise (line-ends = "keep" keeps the buffer's).
+" With  let g:braxo_format_on_save = 1  every *.slt buffer is formatted as it is written; one
+" braxo refuses is written as it stands, with braxo's message shown.
 " For SALT buffers (file type tsalt, which Vim gives *.slt files) gq formats with braxo too, the
 " same way: braxo formats whole scripts, so gq over any part formats the whole buffer (and says
 " so), and a script braxo refuses stays as it was, with braxo's message shown, never put in.
@@ -10,8 +13,9 @@
 function! s:Braxo(args) abort
   let l:err = tempname()
   let l:name = expand('%') ==# '' ? '' : ' --stdin-name ' . shellescape(expand('%'))
+  let l:eol = &l:fileformat ==# 'dos' ? "\r\n" : "\n"
   let l:out = system('braxo --quiet --settle' . l:name . ' ' . a:args . ' 2>' . shellescape(l:err),
-        \ join(getline(1, '$'), "\n") . "\n")
+        \ join(getline(1, '$'), l:eol) . l:eol)
   let l:status = v:shell_error
   let l:message = filereadable(l:err) ? readfile(l:err) : []
   call delete(l:err)
@@ -32,7 +36,7 @@ function! s:Braxo(args) abort
   endif
   silent %delete _
   call setline(1, l:lines)
-  setlocal fileformat=dos
+  let &l:fileformat = l:out =~# "\r\n" || l:out ==# '' ? 'dos' : 'unix'
   call winrestview(l:view)
   return 1
 endfunction
@@ -53,4 +57,12 @@ endfunction
 augroup braxo
   autocmd!
   autocmd FileType tsalt setlocal formatexpr=BraxoFormatExpr() formatprg=
+  autocmd BufWritePre *.slt,*.SLT if get(g:, 'braxo_format_on_save', 0) | call s:Braxo('') | endif
 augroup END
+" SALT buffers loaded before this file get gq through braxo too.
+for s:buffer in getbufinfo({'bufloaded': 1})
+  if getbufvar(s:buffer.bufnr, '&filetype') ==# 'tsalt'
+    call setbufvar(s:buffer.bufnr, '&formatexpr', 'BraxoFormatExpr()')
+    call setbufvar(s:buffer.bufnr, '&formatprg', '')
+  endif
+endfor
