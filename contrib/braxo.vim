@@ -7,8 +7,8 @@
 " With  let g:braxo_format_on_save = 1  every *.slt buffer is formatted as it is written; one
 " braxo refuses is written as it stands, with braxo's message shown.
 " For SALT buffers (file type tsalt, which Vim gives *.slt files) gq formats with braxo too, the
-" same way: braxo formats whole scripts, so gq over any part formats the whole buffer (and says
-" so), and a script braxo refuses stays as it was, with braxo's message shown, never put in.
+" same way: gq over some lines formats those lines (braxo --lines) in the context of the whole
+" script, and a script braxo refuses stays as it was, with braxo's message shown, never put in.
 " Returns 1 when the buffer was replaced.
 function! s:Braxo(args) abort
   let l:err = tempname()
@@ -49,9 +49,7 @@ function! BraxoFormatExpr() abort
     return 0
   endif
   let l:part = v:lnum != 1 || v:count < line('$')
-  if s:Braxo('') && l:part
-    echomsg 'braxo formatted the whole buffer: it formats whole scripts only'
-  endif
+  call s:Braxo(l:part ? '--lines ' . v:lnum . ':' . (v:lnum + v:count - 1) : '')
   return 0
 endfunction
 augroup braxo

@@ -107,6 +107,19 @@ CommandLine read_command_line(int argc, char** argv) {
       modern_usage_error("--stdin-name needs a value: the name standard input goes by");
     } else if (modern && word == "--verbose") {
       cl.verbose = true;
+    } else if (modern && (word == "--lines" || word.starts_with("--lines="))) {
+      std::string_view value;
+      if (word == "--lines") {
+        if (a + 1 >= argc) modern_usage_error("--lines needs a value: A:B, the source lines A to B");
+        value = argv[++a];
+      } else {
+        value = word.substr(8);
+      }
+      LineRange r{};
+      if (!parse_line_range(value, r))
+        modern_usage_error("--lines " + std::string(value) +
+                           ": a range is A:B, the source lines A to B (1 <= A <= B)");
+      cl.lines.push_back(r);
     } else if (modern && word == "--no-config") {
       cl.no_config = true;
     } else if (modern && word.starts_with("--config=")) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/files.h"
+#include "pipeline/lines.h"
 
 namespace braxo {
 
@@ -32,13 +33,14 @@ struct CommandLine {
   // --check, --in-place, --diff or --settle before "--": the settings are read as the modern
   // command line has them, refused when out of range, and no banner is shown unless asked.
   bool modern = false;
-  bool quiet = false;      // --quiet: no banner
-  bool verbose = false;    // --verbose: the banner in a modern mode too
-  bool settle = false;     // --settle, or a mode that works on the settled form
-  bool spaces = false;     // --spaces: no tab of braxo's own in the output
-  std::string stdin_name;  // --stdin-name NAME: standard input's name in messages and the header
-  std::string config;      // --config FILE: the configuration file for every script
-  bool no_config = false;  // --no-config: none is read
+  bool quiet = false;            // --quiet: no banner
+  bool verbose = false;          // --verbose: the banner in a modern mode too
+  bool settle = false;           // --settle, or a mode that works on the settled form
+  bool spaces = false;           // --spaces: no tab of braxo's own in the output
+  std::string stdin_name;        // --stdin-name NAME: standard input's name in messages and the header
+  std::string config;            // --config FILE: the configuration file for every script
+  std::vector<LineRange> lines;  // --lines A:B...: only the output lines from these source lines
+  bool no_config = false;        // --no-config: none is read
   // The classic option strings, in order, for parse_options.
   std::vector<const char*> options;
   // In a modern command line: the setting words instead, in order, for parse_modern_options.

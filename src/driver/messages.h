@@ -56,6 +56,8 @@ inline constexpr std::string_view kLongOptionsHelp =
     "                    next-line: it goes on the next (-B1, -B0)\n"
     "  --line-ends=WORD  the settled form's line ends: crlf (DOS text, the default), lf,\n"
     "                    or keep: each file's own\n"
+    "  --lines=A:B       only the lines that come from source lines A to B are formatted\n"
+    "                    (repeatable; every other line stays as it is)\n"
     "  --stdin-name NAME  standard input's name in messages and the header\n"
     "  --config FILE     the configuration file for every script, instead of the braxo.toml\n"
     "                    found from its folder upward; --no-config reads none\n"

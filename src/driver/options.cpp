@@ -62,8 +62,8 @@ constexpr LongSetting kLongSettings[] = {
 
 // The long options that are no setting, for the nearest name.
 constexpr std::string_view kOtherLongOptions[] = {
-    "help", "version", "quiet",      "verbose", "settle",    "check",       "in-place",
-    "diff", "spaces",  "stdin-name", "config",  "no-config", "print-config"};
+    "help", "version", "quiet",      "verbose", "settle",    "check",        "in-place",
+    "diff", "spaces",  "stdin-name", "config",  "no-config", "print-config", "lines"};
 
 // What a letter's value must be in a modern command line, and how a refusal says it.
 struct LetterRange {

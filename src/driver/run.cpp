@@ -1,6 +1,8 @@
 #include "driver/run.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <new>
@@ -15,7 +17,10 @@
 #include "io/os.h"
 #include "pipeline/diff.h"
 #include "pipeline/failure.h"
+#include "pipeline/format_text.h"
+#include "pipeline/lines.h"
 #include "pipeline/settle.h"
+#include "pipeline/tokens.h"
 
 namespace braxo {
 
@@ -28,6 +33,18 @@ std::string file_bytes(os::File f) {
   std::vector<unsigned char> block(64 * 1024);
   for (long got; (got = os::read_full_at(f, block.data(), block.size(),
                                          static_cast<std::int64_t>(bytes.size()))) > 0;) {
+    bytes.append(reinterpret_cast<const char*>(block.data()), static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+// Standard input to its end, as bytes.
+std::string standard_input_bytes() {
+  std::string bytes;
+  std::vector<unsigned char> block(64 * 1024);
+  for (long got; (got = os::read(os::standard_input(), block.data(), block.size())) != 0;) {
+    if (got < 0)
+      fatal(kExitFatal, std::string(), "standard input cannot be read: " + os::last_error(), kOwnLine);
     bytes.append(reinterpret_cast<const char*>(block.data()), static_cast<std::size_t>(got));
   }
   return bytes;
@@ -103,6 +120,33 @@ int Run::execute(int argc, char** argv) {
   if (cl.names.size() > 2) usage_error();
   if (cl.modern) settings_ = settings_for(cl.names.empty() ? FileName{"-", "-", false} : cl.names[0]);
   return format_one(cl.names);
+}
+
+// The settled form into `dest`; with --lines, the settled form over the lines asked only, every
+// other line as the source has it (worked out in memory), checked to keep the source's tokens.
+void Run::settle_into(DosWriter& dest, const std::string& header_name) {
+  if (cl_ == nullptr || cl_->lines.empty()) {
+    settle(*formatter_, dest, header_name);
+    return;
+  }
+  if (formatter_->settings.header_trailer != 0)
+    fatal(kExitUsage, std::string(), "--lines does not go with a header and trailer (-H1, header = true)",
+          kOwnLine);
+  const os::File f = files_->source_file();
+  const std::string source = f == os::standard_input() ? standard_input_bytes() : file_bytes(f);
+  const TextResult r = format_text(source, formatter_->settings, Form::kSettled, label_);
+  if (r.status != 0) fatal(r.status, r.messages);
+  const std::string merged = merge_line_ranges(source, r.output, cl_->lines);
+  if (tokens(merged) != tokens(source))
+    fatal(kExitFatal, std::string(),
+          "the lines asked for cannot be formatted apart from the rest; nothing was written", kWholeText);
+  for (std::size_t at = 0; at < merged.size(); at += DosWriter::kBlock) {
+    const std::size_t n = std::min(DosWriter::kBlock, merged.size() - at);
+    unsigned char* d = dest.reserve(n);
+    std::memcpy(d, merged.data() + at, n);
+    dest.commit(d + n);
+  }
+  dest.flush();
 }
 
 // The configuration a script takes: the one --config names, else the one found from its folder
@@ -206,7 +250,7 @@ int Run::format_one(const std::vector<FileName>& given) {
   files_->open_files(names, settings_, formatter_->in, out);
   banner();
   if (settle_) {
-    settle(*formatter_, out, files_->settled_header());
+    settle_into(out, files_->settled_header());
   } else {
     formatter_->run();
   }
@@ -234,7 +278,7 @@ int Run::check(const std::vector<FileName>& files) {
     FileComparison same(source);
     dest_->attach_sink(&same);
     try {
-      settle(*formatter_, *dest_, settled_header_name(files_->source_name()));
+      settle_into(*dest_, settled_header_name(files_->source_name()));
     } catch (...) {
       if (own) os::close(source);
       throw;
@@ -274,7 +318,7 @@ int Run::in_place(const std::vector<FileName>& files) {
     files_->following_links();
     files_->keeping_unchanged();
     files_->open_files({name, name}, s, formatter_->in, *dest_);
-    settle(*formatter_, *dest_, files_->settled_header());
+    settle_into(*dest_, files_->settled_header());
     files_->finish(*dest_);
     if (!files_->changed()) {
       ++settled;
@@ -304,7 +348,7 @@ int Run::diff(const std::vector<FileName>& files) {
     }
     text.clear();
     dest_->attach_string(&text);
-    settle(*formatter_, *dest_, settled_header_name(files_->source_name()));
+    settle_into(*dest_, settled_header_name(files_->source_name()));
     const std::string before = file_bytes(files_->source_file());
     files_->finish(*dest_);
     if (before == text) return kExitOk;

@@ -33,6 +33,7 @@ class Run {
   int print_config(const std::vector<FileName>& names);
   std::string config_for(const FileName& name) const;
   Settings settings_for(const FileName& name);
+  void settle_into(DosWriter& dest, const std::string& header_name);
   void open_standard_input();
   int check(const std::vector<FileName>& files);
   int in_place(const std::vector<FileName>& files);

@@ -229,6 +229,7 @@ void TokenReader::note_line(std::size_t at) {
                                          s_.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
   lines_at_ = at;
   noted_line_ = lines_;
+  if (token_lines_ != nullptr) token_lines_->push_back(lines_);
 }
 
 void TokenReader::emit(std::string_view t, bool escape) {

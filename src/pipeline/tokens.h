@@ -46,6 +46,11 @@ class TokenReader {
   // From now on, notes the input line of each token that begins at or before `offset` of the
   // token string; line() is the last one noted.
   void note_lines_until(std::int64_t offset) { note_until_ = offset; }
+  // From now on, appends the input line where each token begins to `lines`.
+  void record_token_lines(std::vector<long>* lines) {
+    token_lines_ = lines;
+    note_until_ = INT64_MAX;
+  }
   long line() const { return noted_line_; }
 
  private:
@@ -81,6 +86,7 @@ class TokenReader {
   std::int64_t dropped_ = 0;  // bytes of tokens taken and gone from out_
   // Lines: lines_ is the line at s_[lines_at_] (counted past the text dropped from s_).
   std::int64_t note_until_ = -1;
+  std::vector<long>* token_lines_ = nullptr;
   long noted_line_ = 0;
   long lines_ = 1;
   std::size_t lines_at_ = 0;

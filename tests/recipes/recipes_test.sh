@@ -54,13 +54,13 @@ if command -v vim >/dev/null; then
     -c 'wq' "$work/gqbad.slt" </dev/null >/dev/null 2>&1
   check "vim's gq keeps a script braxo refuses" cmp -s "$work/gqbad.slt" \
     <(printf 'main()\n{\nprints("oops);\nx;\n}\n')
-  # gq over two lines inside a function formats the whole buffer, and says so.
+  # gq over two lines inside a function formats those lines, in the context of the whole script.
   printf 'main()\n{\nwhile (a==1) x;\nif (b) {\ny;\n}\n}\n' > "$work/gqpart.slt"
   vim -es -N -u NONE -i NONE -c "source $source/contrib/braxo.vim" -c 'set filetype=tsalt' \
-    -c "redir! > $work/gq.msg" -c 'normal! 3Ggqj' -c 'redir END' -c 'wq' "$work/gqpart.slt" </dev/null >/dev/null 2>&1
-  check "vim's gq over part of a buffer formats it whole" cmp -s "$work/gqpart.slt" \
-    <(printf 'main()\n{\nwhile (a==1) x;\nif (b) {\ny;\n}\n}\n' | braxo --quiet --settle)
-  check "and says so" grep -q 'braxo formatted the whole buffer' "$work/gq.msg"
+    -c 'normal! 3Ggqj' -c 'wq' "$work/gqpart.slt" </dev/null >/dev/null 2>&1
+  check "vim's gq over part of a buffer formats those lines" cmp -s "$work/gqpart.slt" \
+    <(printf 'main()\n{\nwhile (a==1) x;\nif (b) {\ny;\n}\n}\n' | braxo --quiet --settle --lines 3:4 | tr -d '\r' | sed 's/$/\r/')
+  check "and only those" grep -q $'^y;\r$' "$work/gqpart.slt"
 fi
 
 # Emacs: the same, in batch mode; the buffer is saved as DOS text.

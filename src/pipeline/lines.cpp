@@ -1,0 +1,90 @@
+#include "pipeline/lines.h"
+
+#include <algorithm>
+
+#include "base/chars.h"
+#include "pipeline/tokens.h"
+
+namespace braxo {
+
+namespace {
+
+// The input line where each token begins.
+std::vector<long> token_lines(std::string_view text) {
+  std::vector<long> lines;
+  TokenReader r;
+  r.record_token_lines(&lines);
+  r.feed(text);
+  r.finish();
+  return lines;
+}
+
+// Where each line of a DOS text begins, and its end: line n (from 1) is [at[n - 1], at[n]).
+std::vector<std::size_t> line_starts(std::string_view text) {
+  std::vector<std::size_t> at = {0};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') at.push_back(i + 1);
+  }
+  if (at.back() != text.size()) at.push_back(text.size());  // a last line without its line end
+  return at;
+}
+
+// Lines first to last (from 1) of a text, as it holds them.
+std::string_view lines_of(std::string_view text, const std::vector<std::size_t>& at, long first, long last) {
+  const auto b = at[static_cast<std::size_t>(first - 1)];
+  const auto e = at[static_cast<std::size_t>(last)];
+  return text.substr(b, e - b);
+}
+
+}  // namespace
+
+bool parse_line_range(std::string_view text, LineRange& range) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return false;
+  const auto number = [](std::string_view digits, long& v) {
+    if (digits.empty() || digits.size() > 9) return false;
+    v = 0;
+    for (const char c : digits) {
+      if (!chars::is_digit(c)) return false;
+      v = v * 10 + (c - '0');
+    }
+    return true;
+  };
+  return number(text.substr(0, colon), range.first) && number(text.substr(colon + 1), range.last) &&
+         range.first >= 1 && range.first <= range.last;
+}
+
+std::string merge_line_ranges(std::string_view source, std::string_view settled,
+                              const std::vector<LineRange>& ranges) {
+  const std::vector<long> in = token_lines(source);
+  const std::vector<long> out = token_lines(settled);
+  const std::vector<std::size_t> in_at = line_starts(source);
+  const std::vector<std::size_t> out_at = line_starts(settled);
+  const long in_lines = static_cast<long>(in_at.size()) - 1;
+  const long out_lines = static_cast<long>(out_at.size()) - 1;
+  const std::size_t n = std::min(in.size(), out.size());
+  const auto wanted = [&](long first, long last) {
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [&](const LineRange& r) { return r.first <= last && r.last >= first; });
+  };
+  std::string merged;
+  long in_from = 1, out_from = 1;  // where the group being read begins
+  for (std::size_t i = 0; i <= n; ++i) {
+    // A group ends before a token that begins a later line in both texts, and at the end.
+    const bool last = i == n;
+    if (!last && (i == 0 || in[i] == in[i - 1] || out[i] == out[i - 1])) continue;
+    const long in_to = last ? in_lines : in[i] - 1;
+    const long out_to = last ? out_lines : out[i] - 1;
+    if (in_to < in_from && out_to < out_from) continue;
+    if (wanted(in_from, std::max(in_from, in_to))) {
+      if (out_to >= out_from) merged.append(lines_of(settled, out_at, out_from, out_to));
+    } else if (in_to >= in_from) {
+      merged.append(lines_of(source, in_at, in_from, in_to));
+    }
+    in_from = in_to + 1;
+    out_from = out_to + 1;
+  }
+  return merged;
+}
+
+}  // namespace braxo

@@ -1,0 +1,28 @@
+// The settled form over some lines of a script only (--lines): the output lines that come from
+// the source lines asked for are the settled form's, every other line stays as the source has it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace braxo {
+
+// Source lines first to last, counted from 1, both included.
+struct LineRange {
+  long first, last;
+};
+
+// Reads "A:B" (1 <= A <= B); false when it is no such range.
+bool parse_line_range(std::string_view text, LineRange& range);
+
+// The source and its settled form (the same tokens, in the same order) merged: the lines of
+// each group in which they correspond are the settled form's when any source line of the group
+// lies in a range, else the source's, byte for byte. A group is the smallest run of source lines
+// and output lines whose tokens stand only in each other: a source line the rules split and the
+// lines it became are one group, and so are lines the rules join. Lines without a token (blank,
+// or inside a literal that spans lines) go with the group before them.
+std::string merge_line_ranges(std::string_view source, std::string_view settled,
+                              const std::vector<LineRange>& ranges);
+
+}  // namespace braxo

@@ -1,0 +1,93 @@
+// --lines: the settled form over some source lines only. The groups of lines that correspond,
+// the edges of a range, and over every script and example: the tokens stay, all lines asked
+// give the settled form, none gives the source.
+#include "pipeline/lines.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "pipeline/format_text.h"
+#include "pipeline/tokens.h"
+#include "support/harness.h"
+
+namespace braxo {
+namespace {
+
+using test::dos;
+
+std::string settled_of(const std::string& script) {
+  const TextResult r = format_text(script, Settings{}, Form::kSettled);
+  EXPECT_EQ(r.status, 0) << r.messages;
+  return r.output;
+}
+
+TEST(Lines, OnlyTheGroupsOfTheLinesAskedAreFormatted) {
+  const std::string script = dos("main()\n{\nint a=1;\nif (b) { c; }\nd=2;   // e\n}\n");
+  const struct {
+    std::vector<LineRange> ranges;
+    std::string expected;
+  } rows[] = {
+      // Line 3 alone: its own line is formatted, the others stay.
+      {{{3, 3}}, "main()\n{\n    int a           = 1;\nif (b) { c; }\nd=2;   // e\n}\n"},
+      // Line 4 is split into four by the rules: all four come from it.
+      {{{4, 4}}, "main()\n{\nint a=1;\n    if (b)\n    {\n\tc;\n    }\nd=2;   // e\n}\n"},
+      // Lines 5 and 6, one range and two.
+      {{{5, 6}}, "main()\n{\nint a=1;\nif (b) { c; }\n    d=2; \t\t\t\t// e\n}\n"},
+      {{{3, 3}, {5, 5}}, "main()\n{\n    int a           = 1;\nif (b) { c; }\n    d=2; \t\t\t\t// e\n}\n"},
+  };
+  const std::string settled = settled_of(script);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.expected);
+    EXPECT_EQ(merge_line_ranges(script, settled, row.ranges), dos(row.expected));
+  }
+}
+
+// Lines whose tokens end up on one line are one group: asking for either takes both. (The
+// classic rules end an output line at every input line end, so a settled text joins none; the
+// merge holds for texts that do.) Blank lines go with the group before them.
+TEST(Lines, LinesJoinedIntoOneAreOneGroup) {
+  const std::string source = "a\nb\n\nc  d\n";
+  const std::string joined = "a b\n\nc d\n";
+  EXPECT_EQ(merge_line_ranges(source, joined, {{2, 2}}), "a b\n\nc  d\n");
+  EXPECT_EQ(merge_line_ranges(source, joined, {{1, 1}}), "a b\n\nc  d\n");
+  EXPECT_EQ(merge_line_ranges(source, joined, {{4, 4}}), "a\nb\n\nc d\n");
+  EXPECT_EQ(merge_line_ranges(source, joined, {{3, 3}}), "a b\n\nc  d\n");  // the blank line's group
+}
+
+TEST(Lines, ARangeIsFromAToB) {
+  LineRange r{};
+  EXPECT_TRUE(parse_line_range("3:7", r));
+  EXPECT_EQ(r.first, 3);
+  EXPECT_EQ(r.last, 7);
+  for (const char* bad : {"0:3", "5:4", "3", ":4", "3:", "a:b", "1:9999999999"}) {
+    EXPECT_FALSE(parse_line_range(bad, r)) << bad;
+  }
+}
+
+TEST(Lines, OverEveryScriptTheTokensStayAndTheEdgesAreTheWholeForms) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(BRAXO_GOLDEN_DIR).parent_path();
+  int scripts = 0;
+  for (const fs::path& dir : {root / "scripts", root.parent_path() / "examples"}) {
+    for (const auto& e : fs::directory_iterator(dir)) {
+      if (!e.is_regular_file()) continue;
+      const std::string script = test::read_file(e.path().string());
+      const TextResult r = format_text(script, Settings{}, Form::kSettled);
+      if (r.status != 0) continue;
+      ++scripts;
+      SCOPED_TRACE(e.path().filename().string());
+      const long lines = static_cast<long>(std::count(script.begin(), script.end(), '\n')) + 1;
+      EXPECT_EQ(merge_line_ranges(script, r.output, {{1, lines}}), r.output);
+      EXPECT_EQ(merge_line_ranges(script, r.output, {{lines + 1, lines + 1}}), script);
+      for (long a = 1; a <= lines; a += 7) {
+        const std::string merged = merge_line_ranges(script, r.output, {{a, a + 3}});
+        EXPECT_EQ(tokens(merged), tokens(script)) << "lines " << a;
+      }
+    }
+  }
+  EXPECT_GT(scripts, 5);
+}
+
+}  // namespace
+}  // namespace braxo
