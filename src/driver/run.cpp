@@ -129,17 +129,12 @@ void Run::settle_into(DosWriter& dest, const std::string& header_name) {
     settle(*formatter_, dest, header_name);
     return;
   }
-  if (formatter_->settings.header_trailer != 0)
-    fatal(kExitUsage, std::string(), "--lines does not go with a header and trailer (-H1, header = true)",
-          kOwnLine);
   const os::File f = files_->source_file();
   const std::string source = f == os::standard_input() ? standard_input_bytes() : file_bytes(f);
-  const TextResult r = format_text(source, formatter_->settings, Form::kSettled, label_);
+  const TextResult r = format_text_lines(source, formatter_->settings, cl_->lines, label_);
+  // Its messages are written as they stand: they are the lines the run would write.
   if (r.status != 0) fatal(r.status, r.messages);
-  const std::string merged = merge_line_ranges(source, r.output, cl_->lines);
-  if (tokens(merged) != tokens(source))
-    fatal(kExitFatal, std::string(),
-          "the lines asked for cannot be formatted apart from the rest; nothing was written", kWholeText);
+  const std::string& merged = r.output;
   for (std::size_t at = 0; at < merged.size(); at += DosWriter::kBlock) {
     const std::size_t n = std::min(DosWriter::kBlock, merged.size() - at);
     unsigned char* d = dest.reserve(n);

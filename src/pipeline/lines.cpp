@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/chars.h"
+#include "base/fatal.h"
 #include "pipeline/tokens.h"
 
 namespace braxo {
@@ -85,6 +86,27 @@ std::string merge_line_ranges(std::string_view source, std::string_view settled,
     out_from = out_to + 1;
   }
   return merged;
+}
+
+TextResult format_text_lines(std::string_view script, const Settings& s, const std::vector<LineRange>& ranges,
+                             std::string_view name) {
+  if (s.header_trailer != 0) {
+    return TextResult{std::string(), kExitUsage,
+                      "braxo: --lines does not go with a header and trailer (-H1, header = true)\n", 0};
+  }
+  TextResult r = format_text(script, s, Form::kSettled, name);
+  if (r.status != 0) return r;
+  std::string merged = merge_line_ranges(script, r.output, ranges);
+  if (tokens(merged) != tokens(script)) {
+    const std::string label = name.empty() ? std::string("<stdin>") : std::string(name);
+    return TextResult{
+        std::string(), kExitFatal,
+        "braxo: " + label +
+            ": the lines asked for cannot be formatted apart from the rest; nothing was written\n",
+        0};
+  }
+  r.output = std::move(merged);
+  return r;
 }
 
 }  // namespace braxo

@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "format/settings.h"
+#include "pipeline/format_text.h"
+
 namespace braxo {
 
 // Source lines first to last, counted from 1, both included.
@@ -24,5 +27,11 @@ bool parse_line_range(std::string_view text, LineRange& range);
 // or inside a literal that spans lines) go with the group before them.
 std::string merge_line_ranges(std::string_view source, std::string_view settled,
                               const std::vector<LineRange>& ranges);
+
+// format_text's settled form over the lines asked only (see merge_line_ranges), as every front
+// end gives it: refused with a header and trailer, which have no source lines, and given only
+// when it keeps the script's tokens.
+TextResult format_text_lines(std::string_view script, const Settings& s, const std::vector<LineRange>& ranges,
+                             std::string_view name = {});
 
 }  // namespace braxo

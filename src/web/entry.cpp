@@ -9,6 +9,7 @@
 #include "driver/options.h"
 #include "pipeline/failure.h"
 #include "pipeline/format_text.h"
+#include "pipeline/lines.h"
 
 namespace braxo::web {
 
@@ -80,7 +81,9 @@ void run(std::string_view script, const std::vector<std::string>& words, Result&
   }
   s.spaces = cl.spaces;
   if (shows_banner(cl)) r.messages += msg::kBanner;
-  TextResult t = format_text(script, s, cl.settle ? Form::kSettled : Form::kClassic, cl.stdin_name);
+  TextResult t = !cl.lines.empty()
+                     ? format_text_lines(script, s, cl.lines, cl.stdin_name)
+                     : format_text(script, s, cl.settle ? Form::kSettled : Form::kClassic, cl.stdin_name);
   r.output = std::move(t.output);
   r.messages += t.messages;
   r.status = t.status;

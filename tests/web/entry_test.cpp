@@ -96,3 +96,18 @@ TEST(WebEntry, HandsOverTheLineOfAFailureAndStartsAfreshEachRun) {
 
 }  // namespace
 }  // namespace braxo
+
+namespace braxo {
+namespace {
+
+// The page formats some lines only, as the command line does.
+TEST(WebEntry, FormatsTheLinesAskedOnly) {
+  const std::string dir = std::string(BRAXO_GOLDEN_DIR) + "/modern-lines-format-those-lines-only";
+  const web::Result r = web::format(test::read_file(dir + "/stdin"), "--settle --lines 4:4 --lines=6:6");
+  EXPECT_EQ(r.status, 0) << r.messages;
+  EXPECT_EQ(r.output, test::read_file(dir + "/stdout"));
+  EXPECT_EQ(web::format("x;\r\n", "--settle -H1 --lines 1:1").status, 3);
+}
+
+}  // namespace
+}  // namespace braxo
