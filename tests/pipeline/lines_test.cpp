@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "pipeline/format_text.h"
@@ -15,6 +16,17 @@ namespace braxo {
 namespace {
 
 using test::dos;
+
+// The lines of a text, each with its line end.
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return lines;
+}
 
 std::string settled_of(const std::string& script) {
   const TextResult r = format_text(script, Settings{}, Form::kSettled);
@@ -81,8 +93,25 @@ TEST(Lines, OverEveryScriptTheTokensStayAndTheEdgesAreTheWholeForms) {
       EXPECT_EQ(merge_line_ranges(script, r.output, {{1, lines}}), r.output);
       EXPECT_EQ(merge_line_ranges(script, r.output, {{lines + 1, lines + 1}}), script);
       for (long a = 1; a <= lines; a += 7) {
+        SCOPED_TRACE("lines " + std::to_string(a) + ":" + std::to_string(a + 3));
         const std::string merged = merge_line_ranges(script, r.output, {{a, a + 3}});
-        EXPECT_EQ(tokens(merged), tokens(script)) << "lines " << a;
+        EXPECT_EQ(tokens(merged), tokens(script));
+        // The source's lines before the range and after it, then a run of whole lines of the
+        // settled form between them.
+        const std::vector<std::string> in = split_lines(script), out = split_lines(r.output),
+                                       got = split_lines(merged);
+        std::size_t before = 0, after = 0;
+        while (before < got.size() && before < in.size() && before + 1 < static_cast<std::size_t>(a) &&
+               got[before] == in[before])
+          ++before;
+        while (after < got.size() - before &&
+               after<in.size() - before&& static_cast<long>(in.size() - after)> a + 3 &&
+               got[got.size() - 1 - after] == in[in.size() - 1 - after])
+          ++after;
+        const std::vector<std::string> middle(got.begin() + static_cast<std::ptrdiff_t>(before),
+                                              got.end() - static_cast<std::ptrdiff_t>(after));
+        EXPECT_NE(std::search(out.begin(), out.end(), middle.begin(), middle.end()), out.end())
+            << "the lines between are the settled form's";
       }
     }
   }
