@@ -92,20 +92,23 @@ fi
 # written as it stands; and a buffer keeps its LF line ends where braxo.toml says keep.
 mkdir -p "$work/save" "$work/keep"
 printf 'line-ends = "keep"\n' > "$work/keep/braxo.toml"
+saves() {  # saves EDITOR SAVE_FUNCTION EXTENSION: the three cases of format on save
+  printf '%s' "$good" > "$work/save/on.$3"
+  "$2" "$work/save/on.$3"
+  check "$1 formats on save" cmp -s "$work/save/on.$3" <(printf '%s' "$formatted")
+  printf '%s' "$bad" > "$work/save/refused.$3"
+  "$2" "$work/save/refused.$3"
+  check "$1 saves a refused script as it stands" cmp -s "$work/save/refused.$3" <(printf '%s' "$bad")
+  printf '%s' "$good" > "$work/keep/lf.$3"
+  (cd "$work/keep" && "$2" "lf.$3")
+  check "$1 keeps LF line ends where braxo.toml says keep" cmp -s "$work/keep/lf.$3" <(printf '%s' "$formatted" | tr -d '\r')
+}
 if command -v vim >/dev/null; then
   vim_save() {  # vim_save FILE: opened and written with format on save
     vim -es -N -u NONE -i NONE -c 'let g:braxo_format_on_save = 1' -c "source $source/contrib/braxo.vim" \
       -c 'wq' "$1" </dev/null >/dev/null 2>&1
   }
-  printf '%s' "$good" > "$work/save/on.slt"
-  vim_save "$work/save/on.slt"
-  check "vim formats on save" cmp -s "$work/save/on.slt" <(printf '%s' "$formatted")
-  printf '%s' "$bad" > "$work/save/refused.slt"
-  vim_save "$work/save/refused.slt"
-  check "vim saves a refused script as it stands" cmp -s "$work/save/refused.slt" <(printf '%s' "$bad")
-  printf '%s' "$good" > "$work/keep/lf.slt"
-  (cd "$work/keep" && vim_save lf.slt)
-  check "vim keeps LF line ends where braxo.toml says keep" cmp -s "$work/keep/lf.slt" <(printf '%s' "$formatted" | tr -d '\r')
+  saves vim vim_save slt
   vim -es -N -u NONE -i NONE -c 'set filetype=tsalt' -c "source $source/contrib/braxo.vim" \
     -c "redir! > $work/save/fex.msg" -c 'echo &formatexpr' -c 'redir END' -c 'q!' "$work/save/on.slt" \
     </dev/null >/dev/null 2>&1
@@ -116,15 +119,7 @@ if command -v emacs >/dev/null; then
     emacs -Q --batch -l "$source/contrib/braxo.el" "$1" \
       --eval '(progn (braxo-format-on-save-mode 1) (set-buffer-modified-p t) (save-buffer))' </dev/null >/dev/null 2>&1
   }
-  printf '%s' "$good" > "$work/save/on.el.slt"
-  emacs_save "$work/save/on.el.slt"
-  check "emacs formats on save" cmp -s "$work/save/on.el.slt" <(printf '%s' "$formatted")
-  printf '%s' "$bad" > "$work/save/refused.el.slt"
-  emacs_save "$work/save/refused.el.slt"
-  check "emacs saves a refused script as it stands" cmp -s "$work/save/refused.el.slt" <(printf '%s' "$bad")
-  printf '%s' "$good" > "$work/keep/lf.el.slt"
-  (cd "$work/keep" && emacs_save lf.el.slt)
-  check "emacs keeps LF line ends where braxo.toml says keep" cmp -s "$work/keep/lf.el.slt" <(printf '%s' "$formatted" | tr -d '\r')
+  saves emacs emacs_save el.slt
 fi
 
 # Many files in place: each through its own work file; a failure leaves that file untouched.
