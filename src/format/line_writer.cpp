@@ -77,19 +77,30 @@ unsigned char* LineWriter::write_with_fills_as_spaces(unsigned char* d) {
 
 unsigned char* LineWriter::write_line_start(std::size_t room) {
   at_line_start_ = false;
-  const auto n = static_cast<unsigned>(indent_columns());
-  const unsigned tabs = settings_.spaces ? 0 : n / 8;
-  unsigned spaces = settings_.spaces ? n : n % 8;
+  const int n = indent_columns();
+  int tabs = n / 8;
+  int spaces = n % 8;
   // A continuation line gets one more step, as spaces after the indentation.
   if (continuation_pending_) {
     continuation_pending_ = false;
-    if (nesting_.indent_level() > 0) spaces += static_cast<unsigned>(settings_.indent_size);
+    if (nesting_.indent_level() > 0) spaces += settings_.indent_size;
   }
-  const auto width = static_cast<int>(8 * tabs + spaces);
-  advance_column(width);
-  real_column_ += width;
-  unsigned char* d = out_.reserve(tabs + spaces + kIndentationSlack + room);
-  return put_indentation(d, static_cast<int>(tabs), static_cast<int>(spaces));
+  advance_column(8 * tabs + spaces);
+  // A line start may be met again inside a line (the brace after "do" or "switch").
+  tabs_as_spaces(tabs, spaces);
+  real_column_ += 8 * tabs + spaces;
+  unsigned char* d = out_.reserve(static_cast<std::size_t>(tabs + spaces) + kIndentationSlack + room);
+  return put_indentation(d, tabs, spaces);
+}
+
+// With --spaces: an indentation's tabs as the spaces to the tab stops they reach from where the
+// line stands as written (inside a line a tab may reach less than 8 columns on).
+void LineWriter::tabs_as_spaces(int& tabs, int& spaces) const {
+  if (!settings_.spaces) return;
+  int to = real_column_;
+  for (int i = 0; i < tabs; ++i) to = (to | 7) + 1;
+  spaces = to + spaces - real_column_;
+  tabs = 0;
 }
 
 void LineWriter::emit_indent() {
@@ -99,13 +110,7 @@ void LineWriter::emit_indent() {
   last_written_ = ' ';
   int tabs = n / 8;
   int spaces = n % 8;
-  if (settings_.spaces) {
-    // Written inside a line, the tabs reach the next tab stops: the spaces go as far.
-    int to = real_column_;
-    for (int i = 0; i < tabs; ++i) to = (to | 7) + 1;
-    spaces = to + spaces - real_column_;
-    tabs = 0;
-  }
+  tabs_as_spaces(tabs, spaces);
   real_column_ += 8 * tabs + spaces;
   out_.commit(put_indentation(out_.reserve(static_cast<std::size_t>(tabs + spaces) + kIndentationSlack), tabs,
                               spaces));

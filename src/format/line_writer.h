@@ -128,6 +128,7 @@ class LineWriter {
   // bytes kept there.
   unsigned char* write_line_start(std::size_t room);
   unsigned char* write_with_fills_as_spaces(unsigned char* d);
+  void tabs_as_spaces(int& tabs, int& spaces) const;
   int indent_columns() { return nesting_.indent_steps() * settings_.indent_size; }
   [[noreturn]] void buffer_overrun();
 

@@ -173,15 +173,16 @@ std::string expand_tabs(const std::string& text) {
 // With --spaces braxo writes no tab of its own, and every character stands in the column it
 // stands in without: over the golden inputs, the scripts, the examples, a line whose literal
 // holds a tab before a trailing comment, a comment on a line whose indentation is written
-// after it, an indentation written inside a line and a comment that fills the line as far as
-// the fill's tabs leave room (its spaces need more), under several indentation steps and
-// comment columns.
+// after it, an indentation written inside a line, a line start met again inside a line (the
+// brace after "do") and a comment that fills the line as far as the fill's tabs leave room (its
+// spaces need more), under several indentation steps and comment columns.
 TEST(LineWriter, SpacesOnlyReachTheColumnsTabsReach) {
   namespace fs = std::filesystem;
   std::vector<std::string> inputs = {"f()\n{\nif (a) {\nif (b) {\nx = \"a\tb\"; // c\n}\n}\n}\n",
                                      "main()\n{\n    total = a +   // first part\n        b;\n}\n",
                                      "f()\n{\nif (a) {\nwhile (b)  {x}// c\n}\n}\n",
-                                     "main()\n{\nx; //" + std::string(490, 'c') + "\n}\n"};
+                                     "main()\n{\nx; //" + std::string(490, 'c') + "\n}\n",
+                                     "f()\n{\nif (a) {\nx; /(x)do{\ny;\n}\n}\n}\n"};
   const fs::path root = fs::path(BRAXO_GOLDEN_DIR).parent_path();
   for (const auto& e : fs::directory_iterator(BRAXO_GOLDEN_DIR)) {
     if (fs::is_regular_file(e.path() / "stdin"))
