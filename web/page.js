@@ -144,7 +144,10 @@
   function showStatus(r) {
     statusLine.textContent = '';
     statusLine.className = r.status === 0 ? 'good' : 'bad';
-    if (r.status === 0) {
+    if (r.status === 0 && state.bytes.length === 0) {
+      statusLine.className = '';
+      statusLine.textContent = 'The script is empty.';
+    } else if (r.status === 0) {
       statusLine.textContent = 'Status 0: formatted.';
     } else if (r.line > 0) {
       statusLine.append(`Status ${r.status}: braxo stopped; `);
@@ -194,6 +197,7 @@
     const r = run(state.bytes, words.value);
     state.result = r;
     output.value = decode(r.output);
+    output.placeholder = state.bytes.length === 0 ? '' : 'braxo wrote nothing: the messages below say why.';
     if (r.status === 0) output.removeAttribute('data-partial');
     else output.setAttribute('data-partial', '');
     $('download').disabled = r.status !== 0;
@@ -202,22 +206,16 @@
     void output.scrollHeight;  // lays the output out: it is shown from here on
     state.timing = performance.now() - t0;
     document.body.dataset.runs = String(Number(document.body.dataset.runs || 0) + 1);
-    scheduleFragment();
   }
 
   // ---- the address: #code=BASE64URL&options=WORDS ----
-  let fragmentTimer = 0;
+  // Written only when the user asks for a link: an address that followed every key would grow
+  // with the script and fill the browser's history.
   function fragment() {
     return '#code=' + base64url(state.bytes) + '&options=' + encodeURIComponent(words.value);
   }
   function writeFragment() {
-    clearTimeout(fragmentTimer);
-    fragmentTimer = 0;
     history.replaceState(null, '', fragment());
-  }
-  function scheduleFragment() {
-    clearTimeout(fragmentTimer);
-    fragmentTimer = setTimeout(writeFragment, 300);
   }
 
   function readFragment() {
@@ -316,7 +314,17 @@
   }
 
   // ---- wiring ----
+  // A script typed anew, or pasted over the whole text, is no longer the file opened.
+  let replacing = false;
+  input.addEventListener('beforeinput', () => {
+    replacing = input.selectionStart === 0 && input.selectionEnd === input.value.length;
+  });
   input.addEventListener('input', () => {
+    if (replacing || input.value === '') {
+      state.name = 'SCRIPT.SLT';
+      fileName.textContent = state.name;
+    }
+    replacing = false;
     const e = encode(input.value);
     state.bytes = e.bytes;
     state.unknown = e.unknown;

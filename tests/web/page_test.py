@@ -150,6 +150,8 @@ status, out, _ = native(typed.encode(), "--settle")
 check(status == 0 and unb64url(result()["output"]) == out, "typed text formats as the program formats it")
 shown = driver.find_element(By.ID, "output").get_attribute("value")
 check(shown.replace("\n", "\r\n").encode() == out, "the output shown is the output")
+check(driver.find_element(By.ID, "file-name").text == "SCRIPT.SLT", "a script typed anew is SCRIPT.SLT")
+check(driver.execute_script("return location.hash") == "", "the address does not follow the keys")
 
 # ---- the options controls write the words and the address ----
 Select(driver.find_element(By.ID, "opt-p")).select_by_value("0")
@@ -161,7 +163,9 @@ words = driver.find_element(By.ID, "options").get_attribute("value")
 check(words == "-P0 -I2 -H1 --settle", f"the controls write the words (got {words!r})")
 status, out, _ = native(typed.encode(), words)
 check(unb64url(result()["output"]) == out, "the controls' words format as on the command line")
-wait_for("location.hash.includes('options=-P0%20-I2%20-H1%20--settle')", "the address to follow")
+check(driver.execute_script("return location.hash") == "", "nor the controls")
+driver.find_element(By.ID, "share").click()
+wait_for("location.hash.includes('options=-P0%20-I2%20-H1%20--settle')", "Copy link to write the address")
 fragment = driver.execute_script("return location.hash")
 check(unb64url(fragment.split("code=")[1].split("&")[0]) == typed.encode(), "the address holds the script")
 # Words typed move the controls they name.
@@ -179,6 +183,8 @@ before = runs()
 driver.find_element(By.ID, "open").send_keys(str(logon))
 wait_for(f"Number(document.body.dataset.runs) > {before}", "the opened file to be formatted")
 check(driver.find_element(By.ID, "file-name").text == "LOGON.SLT", "the file's name is shown")
+driver.find_element(By.ID, "input").send_keys(Keys.END, " ", Keys.BACK_SPACE)
+check(driver.find_element(By.ID, "file-name").text == "LOGON.SLT", "an opened file keeps its name while edited")
 status, out, _ = native(logon.read_bytes(), "--settle")
 check(unb64url(result()["output"]) == out, "an opened file formats as the program formats it")
 
@@ -213,6 +219,13 @@ if check(len(zips) == 1, "tools/web made one braxo-web-VERSION.zip"):
     site_files = {p.name: p.read_bytes() for p in SITE.iterdir()}
     check(inside == site_files, "the zip holds the site's files as built")
     check(sum(len(b) for b in site_files.values()) <= 512 * 1024, "the site is at most 512 KiB")
+
+# ---- an empty script is simply empty ----
+open_page(link(b"", "--settle"))
+status_line = driver.find_element(By.ID, "status")
+check(status_line.text == "The script is empty." and "good" not in (status_line.get_attribute("class") or ""),
+      f"an empty script says so, not that it was formatted ({status_line.text!r})")
+check(driver.find_element(By.ID, "output").get_attribute("placeholder") == "", "and no message is promised")
 
 # ---- a refused script: its message, and its line marked ----
 refused = b"main()\n{\n  x = 1;\n  if (x) {\n    y();\n}\n"
