@@ -140,6 +140,9 @@ check(driver.find_element(By.ID, "file-name").text == "DEMO.SLT", "the page open
 demo = (SITE.parent.parent / "examples" / "DEMO.SLT").read_bytes()
 status, out, _ = native(demo, "--settle")
 check(unb64url(result()["output"]) == out, "the sample is formatted as the program formats it")
+# The page passes what its words field shows, and the settled form shows no banner.
+check(driver.find_element(By.ID, "options").get_attribute("value") == "--settle", "the page passes --settle, shown")
+check("BRAXO.EXE" not in driver.find_element(By.ID, "messages").text, "no banner fills the messages")
 box = driver.find_element(By.ID, "input")
 box.clear()
 typed = "proc()\n{\nint i=0;\nif (i==0) prints(\"zero\");   // say so\nwhile(i<3) i=i+1;\n}\n"
