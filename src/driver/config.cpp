@@ -52,11 +52,7 @@ std::string file_text(const std::string& path) {
   const os::File f = os::open_source(path, true);
   if (f == os::kNoFile) fatal(kExitUsage, std::string(), path + ": " + os::last_error(), kOwnLine);
   std::string text;
-  std::string block(64 * 1024, '\0');
-  for (long got; (got = os::read_full_at(f, reinterpret_cast<unsigned char*>(block.data()), block.size(),
-                                         static_cast<std::int64_t>(text.size()))) > 0;) {
-    text.append(block, 0, static_cast<std::size_t>(got));
-  }
+  os::read_whole(f, text);
   os::close(f);
   return text;
 }

@@ -1,8 +1,6 @@
 #include "driver/run.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <map>
 #include <new>
@@ -30,11 +28,7 @@ namespace {
 // Every byte of an open file, read at offsets from its start.
 std::string file_bytes(os::File f) {
   std::string bytes;
-  std::vector<unsigned char> block(64 * 1024);
-  for (long got; (got = os::read_full_at(f, block.data(), block.size(),
-                                         static_cast<std::int64_t>(bytes.size()))) > 0;) {
-    bytes.append(reinterpret_cast<const char*>(block.data()), static_cast<std::size_t>(got));
-  }
+  os::read_whole(f, bytes);
   return bytes;
 }
 
@@ -134,13 +128,7 @@ void Run::settle_into(DosWriter& dest, const std::string& header_name) {
   const TextResult r = format_text_lines(source, formatter_->settings, cl_->lines, label_);
   // Its messages are written as they stand: they are the lines the run would write.
   if (r.status != 0) fatal(r.status, r.messages);
-  const std::string& merged = r.output;
-  for (std::size_t at = 0; at < merged.size(); at += DosWriter::kBlock) {
-    const std::size_t n = std::min(DosWriter::kBlock, merged.size() - at);
-    unsigned char* d = dest.reserve(n);
-    std::memcpy(d, merged.data() + at, n);
-    dest.commit(d + n);
-  }
+  dest.write_as_is(r.output);
   dest.flush();
 }
 

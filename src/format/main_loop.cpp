@@ -1,7 +1,6 @@
 // The main loop: one character at a time to its rule, and the end of the run.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "format/formatter.h"
 #include "format/messages.h"
@@ -16,10 +15,7 @@ void write_header(DosWriter& out, const Settings& s, std::string_view display_na
     out.write(line);
     return;
   }
-  // With LF line ends the line goes out as it stands (the name holds no line end).
-  unsigned char* d = out.reserve(line.size());
-  std::memcpy(d, line.data(), line.size());
-  out.commit(d + line.size());
+  out.write_as_is(line);  // with LF line ends the line goes out as it stands
 }
 
 std::string settled_header_name(std::string_view display_name) {

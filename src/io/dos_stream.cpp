@@ -202,6 +202,17 @@ void DosWriter::write(const unsigned char* p, std::size_t n) {
   }
 }
 
+void DosWriter::write_as_is(const unsigned char* p, std::size_t n) {
+  while (n > 0) {
+    const std::size_t take = std::min(n, kBlock);
+    unsigned char* d = reserve(take);
+    std::memcpy(d, p, take);
+    commit(d + take);
+    p += take;
+    n -= take;
+  }
+}
+
 void DosWriter::flush() {
   if (!drain()) failed();
 }

@@ -119,6 +119,11 @@ class DosWriter {
   // Writes n bytes of any length, each LF as CR-LF.
   void write(const unsigned char* p, std::size_t n);
   void write(std::string_view s) { write(reinterpret_cast<const unsigned char*>(s.data()), s.size()); }
+  // Writes n bytes of any length as they stand: text whose line ends are written already.
+  void write_as_is(const unsigned char* p, std::size_t n);
+  void write_as_is(std::string_view s) {
+    write_as_is(reinterpret_cast<const unsigned char*>(s.data()), s.size());
+  }
 
   void flush();          // hands every buffered byte to the output; a failure is fatal
   void flush_quietly();  // the same after a fatal error: failures are ignored

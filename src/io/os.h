@@ -72,6 +72,17 @@ inline long read_full_at(File file, unsigned char* buf, std::size_t n, std::int6
   }
   return static_cast<long>(got);
 }
+// Every byte of an open file, read at offsets from its start, appended to `bytes`; false when a
+// read failed (what was read before stays).
+inline bool read_whole(File file, std::string& bytes) {
+  std::string block(64 * 1024, '\0');
+  for (;;) {
+    const long got = read_full_at(file, reinterpret_cast<unsigned char*>(block.data()), block.size(),
+                                  static_cast<std::int64_t>(bytes.size()));
+    if (got <= 0) return got == 0;
+    bytes.append(block, 0, static_cast<std::size_t>(got));
+  }
+}
 // The size of an open file in bytes; -1 on failure.
 std::int64_t file_size(File file);
 // Writes all n bytes; false on failure.

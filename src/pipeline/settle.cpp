@@ -465,7 +465,7 @@ void copy_out(os::File settled, DosWriter& dest, bool lf) {
     held_cr = e[-1] == '\r';
     dest.commit(q);
   }
-  if (held_cr) dest.write(std::string_view("\r"));
+  if (held_cr) dest.write_as_is("\r");
 }
 
 }  // namespace
@@ -494,13 +494,7 @@ void settle(Formatter& first, DosWriter& dest, std::string_view header_name) {
   // The settled form ends with one line end, the trailer's too, as line-oriented tools expect.
   if (trailer) {
     dest.write(msg::kTrailer);
-    if (lf) {
-      unsigned char* d = dest.reserve(1);
-      *d = '\n';
-      dest.commit(d + 1);
-    } else {
-      dest.write(std::string_view("\n"));
-    }
+    dest.write_as_is(lf ? "\n" : "\r\n");
   }
   dest.flush();
 }
