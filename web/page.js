@@ -73,6 +73,8 @@
   const input = $('input');
   const output = $('output');
   const lines = $('input-lines');
+  const outputLines = $('output-lines');
+  const changed = $('changed');
   const messages = $('messages');
   const statusLine = $('status');
   const words = $('options');
@@ -87,10 +89,10 @@
     bytes: new Uint8Array(0),  // the script as braxo reads it
     unknown: 0,                // characters typed that DOS text cannot hold
     name: 'SCRIPT.SLT',        // the name the download takes
-    result: null,              // the last run: {status, output, messages, line}
+    result: null,              // the last run: {status, output, messages, line, changed}
     timing: 0,                 // milliseconds from the last change to its output shown
-    lineCount: -1,
-    markedLine: 0,
+    inputGutter: '',           // what each gutter shows now, so that a key redraws it only when it changes
+    outputGutter: '',
   };
   let engine = null;
 
@@ -108,31 +110,50 @@
     m._free(options);
     const out = m._braxo_web_output();
     const err = m._braxo_web_messages();
+    const diff = m._braxo_web_changed() / 4;
     return {
       status,
       output: m.HEAPU8.slice(out, out + m._braxo_web_output_size()),
       messages: m.HEAPU8.slice(err, err + m._braxo_web_messages_size()),
       line: m._braxo_web_line(),
+      changed: Array.from(m.HEAP32.subarray(diff, diff + m._braxo_web_changed_count())),
     };
   }
 
   // ---- showing a run ----
-  function showLines(count, marked) {
-    if (count === state.lineCount && marked === state.markedLine) return;
-    state.lineCount = count;
-    state.markedLine = marked;
-    const numbers = [];
-    for (let n = 1; n <= count; n++) numbers.push(n);
-    lines.textContent = '';
-    if (marked > 0 && marked <= count) {
-      lines.append(numbers.slice(0, marked - 1).join('\n') + (marked > 1 ? '\n' : ''));
+  // A gutter's numbers 1 to COUNT, those in MARKED (ascending) each in a <mark> of CLASS. Only
+  // numbers and elements are made here: nothing of the script is read as markup.
+  function showGutter(gutter, key, count, marked, className) {
+    const drawn = count + ':' + className + ':' + marked.join(',');
+    if (state[key] === drawn) return;
+    state[key] = drawn;
+    gutter.textContent = '';
+    let from = 1;
+    const plain = (to) => {  // the numbers from `from` to `to` - 1, each on its line
+      if (to <= from) return;
+      const run = [];
+      for (let n = from; n < to; n++) run.push(n);
+      gutter.append(run.join('\n') + '\n');
+    };
+    for (const n of marked) {
+      if (n < from || n > count) continue;
+      plain(n);
       const mark = document.createElement('mark');
-      mark.textContent = String(marked);
-      lines.append(mark, (marked < count ? '\n' : '') + numbers.slice(marked).join('\n'));
-    } else {
-      lines.append(numbers.join('\n'));
+      if (className) mark.className = className;
+      mark.textContent = String(n);
+      gutter.append(mark, '\n');
+      from = n + 1;
     }
-    lines.scrollTop = input.scrollTop;
+    plain(count + 1);
+  }
+
+  function showChanges(r, outputCount) {
+    const marks = r.status === 0 ? r.changed : [];
+    showGutter(outputLines, 'outputGutter', r.output.length === 0 ? 0 : outputCount, marks, 'changed');
+    outputLines.scrollTop = output.scrollTop;
+    if (r.status !== 0 || state.bytes.length === 0) changed.textContent = '';
+    else if (marks.length === 0) changed.textContent = 'no line changed';
+    else changed.textContent = `${marks.length} line${marks.length === 1 ? '' : 's'} changed`;
   }
 
   function countLines(text) {
@@ -195,14 +216,18 @@
     if (!engine) return;
     const t0 = performance.now();
     const r = run(state.bytes, words.value);
+    $('options-summary').textContent = ('braxo ' + words.value).trim();
     state.result = r;
-    output.value = decode(r.output);
+    const shown = decode(r.output);
+    output.value = shown;
     output.placeholder = state.bytes.length === 0 ? '' : 'braxo wrote nothing: the messages below say why.';
     if (r.status === 0) output.removeAttribute('data-partial');
     else output.setAttribute('data-partial', '');
     $('download').disabled = r.status !== 0;
     showStatus(r);
-    showLines(countLines(input.value), r.status === 0 ? 0 : r.line);
+    showGutter(lines, 'inputGutter', countLines(input.value), r.status === 0 || r.line <= 0 ? [] : [r.line], '');
+    lines.scrollTop = input.scrollTop;
+    showChanges(r, countLines(shown.endsWith('\n') ? shown.slice(0, -1) : shown));
     void output.scrollHeight;  // lays the output out: it is shown from here on
     state.timing = performance.now() - t0;
     document.body.dataset.runs = String(Number(document.body.dataset.runs || 0) + 1);
@@ -331,6 +356,7 @@
     update();
   });
   input.addEventListener('scroll', () => { lines.scrollTop = input.scrollTop; });
+  output.addEventListener('scroll', () => { outputLines.scrollTop = output.scrollTop; });
   words.addEventListener('input', () => {
     controlsFromWords();
     update();
@@ -363,6 +389,7 @@
       output: base64url(state.result.output),
       messages: decode(state.result.messages),
       line: state.result.line,
+      changed: state.result.changed,
     },
     timing: () => state.timing,
     fragment,
@@ -376,6 +403,8 @@
     controlsFromWords();
   }
   fileName.textContent = state.name;
+  // On a phone the script comes first: the options fold under the words they make.
+  if (window.matchMedia('(max-width: 760px)').matches) $('options-box').open = false;
   output.value = 'Loading braxo…';
   createBraxo().then((m) => {
     engine = m;

@@ -22,6 +22,20 @@ std::vector<std::string> lines_of(std::string_view text) {
   return lines;
 }
 
+std::vector<std::string_view> bare_lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start && text[end - 1] == '\r') --end;
+    lines.push_back(text.substr(start, end - start));
+    start = next;
+  }
+  return lines;
+}
+
 // "a,b" as a hunk header gives a range: an empty range names the line before it.
 std::string range(long long first, long long count) {
   if (count == 0) first = first > 0 ? first - 1 : 0;
@@ -73,6 +87,20 @@ std::string unified_diff(std::string_view before, std::string_view after, std::s
     out.append(body);
   }
   return out;
+}
+
+std::vector<int> changed_lines(std::string_view before, std::string_view after) {
+  const std::vector<std::string_view> a = bare_lines_of(before);
+  const std::vector<std::string_view> b = bare_lines_of(after);
+  std::vector<int> changed;
+  if (a == b) return changed;
+  dtl::Diff<std::string_view> d(a, b);
+  d.onHuge();
+  d.compose();
+  for (const auto& e : d.getSes().getSequence()) {
+    if (e.second.type == dtl::SES_ADD) changed.push_back(static_cast<int>(e.second.afterIdx));
+  }
+  return changed;
 }
 
 }  // namespace braxo

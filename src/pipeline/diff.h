@@ -3,11 +3,17 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace braxo {
 
 // "--- NAME" and "+++ NAME", then hunks with 3 lines of context; lines keep their CR, and a
 // last line without a line end is marked as diff marks it. Empty when the texts are equal.
 std::string unified_diff(std::string_view before, std::string_view after, std::string_view name);
+
+// The lines of `after`, counted from 1, that a shortest edit from `before` adds: the lines that
+// differ from the text they came from. Lines are compared without their line ends, so a text
+// that only changes LF to CR-LF changes no line.
+std::vector<int> changed_lines(std::string_view before, std::string_view after);
 
 }  // namespace braxo

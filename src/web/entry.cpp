@@ -7,6 +7,7 @@
 #include "driver/command_line.h"
 #include "driver/messages.h"
 #include "driver/options.h"
+#include "pipeline/diff.h"
 #include "pipeline/failure.h"
 #include "pipeline/format_text.h"
 #include "pipeline/lines.h"
@@ -103,6 +104,7 @@ Result format(std::string_view script, std::string_view options) {
       return r;
     }
     run(script, words, r);
+    if (!r.output.empty()) r.changed = changed_lines(script, r.output);
   } catch (...) {
     // A usage error, or memory that ran out outside the formatting.
     const Fatal f = as_fatal(std::current_exception());
@@ -131,4 +133,6 @@ int braxo_web_output_size() { return static_cast<int>(last.output.size()); }
 const char* braxo_web_messages() { return last.messages.data(); }
 int braxo_web_messages_size() { return static_cast<int>(last.messages.size()); }
 int braxo_web_line() { return static_cast<int>(last.line); }
+const int* braxo_web_changed() { return last.changed.data(); }
+int braxo_web_changed_count() { return static_cast<int>(last.changed.size()); }
 }

@@ -4,14 +4,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace braxo::web {
 
 struct Result {
-  std::string output;    // what braxo wrote to standard output
-  std::string messages;  // what it wrote to standard error
-  int status = 0;        // its exit status
-  long line = 0;         // the script's line that a failure's message names; 0 when none
+  std::string output;        // what braxo wrote to standard output
+  std::string messages;      // what it wrote to standard error
+  int status = 0;            // its exit status
+  long line = 0;             // the script's line that a failure's message names; 0 when none
+  std::vector<int> changed;  // the output's lines, from 1, that differ from the script's
 };
 
 // Runs "braxo WORDS <script". The words are split at blanks, as a shell splits them; a word
@@ -30,4 +32,6 @@ int braxo_web_output_size();
 const char* braxo_web_messages();
 int braxo_web_messages_size();
 int braxo_web_line();
+const int* braxo_web_changed();
+int braxo_web_changed_count();
 }

@@ -92,6 +92,15 @@ TEST(WebEntry, HandsOverTheLineOfAFailureAndStartsAfreshEachRun) {
   EXPECT_EQ(good.line, 0);
   EXPECT_EQ(good.messages, "");
   EXPECT_EQ(good.output, "f()\r\n{\r\n  x;\r\n}\r\n");
+  // All four lines came from the one line typed.
+  EXPECT_EQ(good.changed, (std::vector<int>{1, 2, 3, 4}));
+}
+
+// The page marks the output's lines that differ from the script, whatever their line ends.
+TEST(WebEntry, NamesTheOutputsChangedLines) {
+  EXPECT_EQ(web::format("f()\n{\nx=1;\n}\n", "--settle").changed, (std::vector<int>{3}));
+  EXPECT_EQ(web::format("f()\r\n{\r\n    x;\r\n}\r\n", "--settle").changed, std::vector<int>{});
+  EXPECT_EQ(web::format("f()\n{\nx;\n\n", "--settle").changed, std::vector<int>{});  // refused: no output
 }
 
 }  // namespace

@@ -156,6 +156,26 @@ check(shown.replace("\n", "\r\n").encode() == out, "the output shown is the outp
 check(driver.find_element(By.ID, "file-name").text == "SCRIPT.SLT", "a script typed anew is SCRIPT.SLT")
 check(driver.execute_script("return location.hash") == "", "the address does not follow the keys")
 
+
+def added_lines(before, after):
+    """How many of AFTER's lines a shortest edit from BEFORE adds (lines without their ends)."""
+    a, b = before.splitlines(), after.splitlines()
+    common = [[0] * (len(b) + 1) for _ in range(len(a) + 1)]
+    for i in range(len(a) - 1, -1, -1):
+        for j in range(len(b) - 1, -1, -1):
+            common[i][j] = common[i + 1][j + 1] + 1 if a[i] == b[j] else max(common[i + 1][j], common[i][j + 1])
+    return len(b) - common[0][0]
+
+
+# The formatted pane numbers its lines and marks those that differ from the script.
+want = added_lines(typed, out.decode())
+gutter = driver.find_element(By.ID, "output-lines").get_attribute("textContent").split()
+check(gutter == [str(n) for n in range(1, out.count(b"\n") + 1)], f"the output's lines are numbered ({gutter[-3:]})")
+marked = [m.text for m in driver.find_elements(By.CSS_SELECTOR, "#output-lines mark.changed")]
+check(len(marked) == want > 0 and marked == [str(n) for n in result()["changed"]],
+      f"the changed lines are marked ({marked}, want {want})")
+check(driver.find_element(By.ID, "changed").text == f"{want} lines changed", "and counted")
+
 # ---- the options controls write the words and the address ----
 Select(driver.find_element(By.ID, "opt-p")).select_by_value("0")
 indent = driver.find_element(By.ID, "opt-i")
@@ -230,6 +250,30 @@ check(status_line.text == "The script is empty." and "good" not in (status_line.
       f"an empty script says so, not that it was formatted ({status_line.text!r})")
 check(driver.find_element(By.ID, "output").get_attribute("placeholder") == "", "and no message is promised")
 
+# ---- a script or a link is text, never markup ----
+markup = b'<img src=x onerror=alert(1)>\nprints("<b>bold</b>");\n'
+open_page(link(markup, "--settle"))
+check(driver.find_element(By.ID, "input").get_attribute("value").encode() == markup,
+      "a share link's markup stands in the script as the characters it is")
+check("<img src=x onerror=alert(1)>" in driver.find_element(By.ID, "output").get_attribute("value"),
+      "and in the output")
+check(driver.execute_script("return document.querySelectorAll('img, b').length") == 0,
+      "no element is made of the script's text")
+open_page(link(markup, "--settle <script>alert(2)</script>"))
+check(driver.find_element(By.ID, "options").get_attribute("value") == "--settle <script>alert(2)</script>",
+      "markup in a link's words stands in the words field")
+check("<script>alert(2)</script>" in driver.find_element(By.ID, "messages").text
+      and driver.execute_script("return document.querySelectorAll('main script, form script').length") == 0,
+      "and the message shows its characters")
+try:
+    driver.switch_to.alert.dismiss()
+    check(False, "the link's script ran")
+except Exception:
+    pass
+page_js = (SITE / "page.js").read_text()
+check(not any(w in page_js for w in ("innerHTML", "outerHTML", "insertAdjacentHTML", "document.write")),
+      "the page draws text as text")
+
 # ---- a refused script: its message, and its line marked ----
 refused = b"main()\n{\n  x = 1;\n  if (x) {\n    y();\n}\n"
 status, out, err = native(refused, "--settle")
@@ -259,18 +303,37 @@ for control in ("opt-p", "opt-b", "opt-i", "opt-c", "opt-h", "opt-settle", "opt-
                 "open", "input", "output", "download", "copy", "share"):
     check(control in reached, f"Tab reaches #{control}")
 
-# ---- screenshots: wide, dark, and at phone width ----
-open_page(PAGE.as_uri())
-driver.save_screenshot(str(LOGS / "page.png"))
-driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
-                       {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
-driver.save_screenshot(str(LOGS / "page-dark.png"))
-driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
-driver.set_window_size(400, 900)
-open_page(PAGE.as_uri())
-width = driver.execute_script("return document.documentElement.scrollWidth")
-check(width <= driver.execute_script("return window.innerWidth"), f"no sideways scrolling at phone width ({width})")
-driver.save_screenshot(str(LOGS / "page-phone.png"))
+# ---- a laptop's screen and a phone's, light and dark ----
+LAYOUT = """const lh = parseFloat(getComputedStyle(document.getElementById('input')).lineHeight);
+  const top = (id) => document.getElementById(id).getBoundingClientRect().top;
+  return {
+    lines: ['input', 'output'].map((id) => Math.floor((document.getElementById(id).clientHeight - 11) / lh)),
+    buttons: new Set(['download', 'copy', 'share'].map(top)).size,
+    open: document.getElementById('options-box').open,
+    messages: document.getElementById('messages').getBoundingClientRect().bottom,
+    width: document.documentElement.scrollWidth,
+    summary: document.getElementById('options-summary').textContent,
+  };"""
+for width, height, name in ((1366, 768, "page-1366x768"), (390, 844, "page-390x844")):
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 500})
+    open_page(PAGE.as_uri())
+    got = driver.execute_script(LAYOUT)
+    check(got["width"] <= width, f"{name}: no sideways scrolling ({got['width']})")
+    check(got["buttons"] == 1, f"{name}: the buttons stand on one line")
+    if width > 760:
+        check(min(got["lines"]) >= 20, f"{name}: each pane shows 20 lines or more ({got['lines']})")
+        check(got["open"] and got["messages"] <= height, f"{name}: options open and the messages in view")
+    else:
+        check(not got["open"] and got["summary"] == "braxo --settle",
+              f"{name}: the options fold under the words they make ({got})")
+        check(min(got["lines"]) >= 12, f"{name}: the script fills the screen ({got['lines']})")
+    for scheme in ("light", "dark"):
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                               {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
+        driver.save_screenshot(str(LOGS / f"{name}-{scheme}.png"))
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 # ---- from a static host: the same folder served over HTTP on this machine ----
 import functools
