@@ -77,6 +77,8 @@ std::string version_text() {
        "\nA beautifier for SALT scripts, the script language of the Telix communications program.\n"});
 }
 
+std::string_view version_number() { return BRAXO_VERSION; }
+
 std::string not_formatted_message(std::string_view name) { return join({name, ": not formatted\n"}); }
 
 std::string formatted_message(std::string_view name) { return join({name, ": formatted\n"}); }

@@ -62,12 +62,16 @@ inline constexpr std::string_view kLongOptionsHelp =
     "  --config FILE     the configuration file for every script, instead of the braxo.toml\n"
     "                    found from its folder upward; --no-config reads none\n"
     "  --print-config FILE  the settings FILE would get, and where each comes from\n"
+    "  --lsp             serve the Language Server Protocol on standard input and output:\n"
+    "                    the settled form on an editor's request, refusals as diagnostics\n"
     "  --                every later argument is a file name\n"
     "A folder given to --check, --in-place or --diff stands for the .slt files under it.\n"
     "With --settle, --check, --in-place and --diff, options may stand anywhere, a long one\n"
     "takes its value after = or as the next argument, and a value out of range is refused.\n";
 // "braxo VERSION" and what it is.
 std::string version_text();
+// The version alone: "1.1".
+std::string_view version_number();
 // --check: "NAME: not formatted"
 std::string not_formatted_message(std::string_view name);
 // --in-place, a file it changed: "NAME: formatted"

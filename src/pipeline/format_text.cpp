@@ -61,6 +61,7 @@ TextResult format_text(std::string_view script, const Settings& s, Form form, st
     r.status = f.status;
     r.messages = failure_text(f, label);
     if (!f.phrase.empty() && f.line > 0) r.line = f.line;
+    r.what = f.phrase;
   }
   return r;
 }

@@ -20,6 +20,7 @@ struct TextResult {
   int status = 0;        // 0, or the status the command line would end with
   std::string messages;  // the lines the command line would write to standard error for the failure
   long line = 0;         // the script's line a failure names; 0 when it names none
+  std::string what;      // what went wrong, in a few plain words; empty when nothing did
 };
 
 // Formats `script` (the bytes of a DOS text, as a file holds them) under `s`. `name` is the

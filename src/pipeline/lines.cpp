@@ -92,7 +92,8 @@ TextResult format_text_lines(std::string_view script, const Settings& s, const s
                              std::string_view name) {
   if (s.header_trailer != 0) {
     return TextResult{std::string(), kExitUsage,
-                      "braxo: --lines does not go with a header and trailer (-H1, header = true)\n", 0};
+                      "braxo: --lines does not go with a header and trailer (-H1, header = true)\n", 0,
+                      "--lines does not go with a header and trailer"};
   }
   TextResult r = format_text(script, s, Form::kSettled, name);
   if (r.status != 0) return r;
@@ -103,7 +104,7 @@ TextResult format_text_lines(std::string_view script, const Settings& s, const s
         std::string(), kExitFatal,
         "braxo: " + label +
             ": the lines asked for cannot be formatted apart from the rest; nothing was written\n",
-        0};
+        0, "the lines asked for cannot be formatted apart from the rest"};
   }
   r.output = std::move(merged);
   return r;
