@@ -87,7 +87,8 @@ bool MessageReader::next(std::string& body) {
       if (header.empty()) break;
       any = true;
       const std::size_t colon = header.find(':');
-      if (colon != std::string::npos && same_name(std::string_view(header).substr(0, colon), "Content-Length"))
+      if (colon != std::string::npos &&
+          same_name(std::string_view(header).substr(0, colon), "Content-Length"))
         length = length_of(std::string_view(header).substr(colon + 1));
     }
     if (!any) continue;  // a blank line between messages
@@ -97,7 +98,8 @@ bool MessageReader::next(std::string& body) {
     }
     const auto n = static_cast<std::size_t>(length);
     if (n > kMaxBody) {
-      log_("braxo: a message of the client's is " + std::to_string(length) + " bytes, over 64 MiB; it is skipped");
+      log_("braxo: a message of the client's is " + std::to_string(length) +
+           " bytes, over 64 MiB; it is skipped");
       if (!skip(n)) return false;
       continue;
     }

@@ -27,9 +27,9 @@ class MessageReader {
   bool next(std::string& body);
 
  private:
-  bool fill();                         // more bytes into the buffer; false at the end
-  bool line(std::string& out);         // the next header line without its line end
-  bool skip(std::size_t n);            // drops n bytes of input
+  bool fill();                  // more bytes into the buffer; false at the end
+  bool line(std::string& out);  // the next header line without its line end
+  bool skip(std::size_t n);     // drops n bytes of input
   Source source_;
   Log log_;
   std::string buf_;

@@ -40,8 +40,10 @@ const json& member(const json& j, const char* key) {
 std::string text_of(const json& j) { return j.is_string() ? j.get<std::string>() : std::string(); }
 
 long number_of(const json& j) {
-  if (j.is_number_unsigned()) return static_cast<long>(std::min<std::uint64_t>(j.get<std::uint64_t>(), 1u << 30));
-  if (j.is_number_integer()) return static_cast<long>(std::clamp<std::int64_t>(j.get<std::int64_t>(), 0, 1 << 30));
+  if (j.is_number_unsigned())
+    return static_cast<long>(std::min<std::uint64_t>(j.get<std::uint64_t>(), 1u << 30));
+  if (j.is_number_integer())
+    return static_cast<long>(std::clamp<std::int64_t>(j.get<std::int64_t>(), 0, 1 << 30));
   return -1;
 }
 
@@ -72,15 +74,14 @@ std::string name_of(std::string_view uri) {
 }
 
 // What a failure says on the line it names: its phrase, or all it wrote when it has none.
-std::string what_of(const TextResult& t) {
-  return t.what.empty() ? trimmed(t.messages) : t.what;
-}
+std::string what_of(const TextResult& t) { return t.what.empty() ? trimmed(t.messages) : t.what; }
 
 // Sets a client's options (the long names, as a configuration file has them) in `s`; says on
 // `log` what it cannot take, when given one.
 void apply_options(const json& options, Settings& s, const Server::Log* log) {
   if (!options.is_object()) {
-    if (log != nullptr && !options.is_null()) (*log)("braxo: initializationOptions is no object; it is ignored");
+    if (log != nullptr && !options.is_null())
+      (*log)("braxo: initializationOptions is no object; it is ignored");
     return;
   }
   for (const auto& [key, value] : options.items()) {
@@ -182,7 +183,8 @@ void Server::handle(std::string_view body) {
   if (!method.is_string() || (has_id && !good_id)) {
     // An answer to a request of the server's: it sends none, so there is nothing to match.
     if (has_id && (message.contains("result") || message.contains("error"))) return;
-    answer_error(good_id ? id : json(nullptr), kInvalidRequest, "braxo: the message is no request or notification");
+    answer_error(good_id ? id : json(nullptr), kInvalidRequest,
+                 "braxo: the message is no request or notification");
     return;
   }
   Request r{id, has_id, member(message, "params"), method.get<std::string>()};
@@ -190,7 +192,8 @@ void Server::handle(std::string_view body) {
     dispatch(r);
   } catch (...) {
     const Fatal f = as_fatal(std::current_exception());
-    const std::string what = trimmed(failure_text(f, name_of(text_of(member(member(r.params, "textDocument"), "uri")))));
+    const std::string what =
+        trimmed(failure_text(f, name_of(text_of(member(member(r.params, "textDocument"), "uri")))));
     log_("braxo: " + r.method + ": " + what);
     if (r.is_request) answer_error(r.id, kInternalError, what);
   }
@@ -198,7 +201,9 @@ void Server::handle(std::string_view body) {
 
 void Server::dispatch(Request& r) {
   const auto answer = [&](const json& result) { send_(result_message(r.id, result)); };
-  const auto answer_error = [&](int code, const std::string& what) { send_(error_message(r.id, code, what)); };
+  const auto answer_error = [&](int code, const std::string& what) {
+    send_(error_message(r.id, code, what));
+  };
   if (!r.is_request) {
     if (r.method == "exit") {
       exited_ = true;
@@ -243,13 +248,12 @@ void Server::initialize(Request& r) {
     apply_options(options, check, &log_);
     options_ = dumped(options);
   }
-  const json result = {
-      {"capabilities",
-       {{"positionEncoding", encoding_ == Encoding::kUtf8 ? "utf-8" : "utf-16"},
-        {"textDocumentSync", {{"openClose", true}, {"change", 1}}},
-        {"documentFormattingProvider", true},
-        {"documentRangeFormattingProvider", true}}},
-      {"serverInfo", {{"name", "braxo"}, {"version", msg::version_number()}}}};
+  const json result = {{"capabilities",
+                        {{"positionEncoding", encoding_ == Encoding::kUtf8 ? "utf-8" : "utf-16"},
+                         {"textDocumentSync", {{"openClose", true}, {"change", 1}}},
+                         {"documentFormattingProvider", true},
+                         {"documentRangeFormattingProvider", true}}},
+                       {"serverInfo", {{"name", "braxo"}, {"version", msg::version_number()}}}};
   send_(result_message(r.id, result));
 }
 
@@ -267,7 +271,9 @@ Settings Server::settings_for(const std::string& uri) const {
 
 void Server::format(Request& r, bool range) {
   const auto answer = [&](const json& result) { send_(result_message(r.id, result)); };
-  const auto answer_error = [&](int code, const std::string& what) { send_(error_message(r.id, code, what)); };
+  const auto answer_error = [&](int code, const std::string& what) {
+    send_(error_message(r.id, code, what));
+  };
   const std::string uri = text_of(member(member(r.params, "textDocument"), "uri"));
   const auto found = documents_.find(uri);
   if (found == documents_.end()) return answer_error(kInvalidParams, "braxo: " + uri + " is not open");
@@ -276,7 +282,8 @@ void Server::format(Request& r, bool range) {
   try {
     s = settings_for(uri);
   } catch (...) {
-    return answer_error(kRequestFailed, trimmed(failure_text(as_fatal(std::current_exception()), name_of(uri))));
+    return answer_error(kRequestFailed,
+                        trimmed(failure_text(as_fatal(std::current_exception()), name_of(uri))));
   }
   const DosText dos = to_dos(doc.text);
   TextResult t;
@@ -374,7 +381,8 @@ void Server::publish(const std::string& uri, Document& d, long line, const std::
   if (line == d.problem_line && shown == d.problem) return;
   json list = json::array();
   if (line > 0) {
-    const json range = {{"start", {{"line", line - 1}, {"character", 0}}}, {"end", {{"line", line - 1}, {"character", end}}}};
+    const json range = {{"start", {{"line", line - 1}, {"character", 0}}},
+                        {"end", {{"line", line - 1}, {"character", end}}}};
     list.push_back({{"range", range}, {"severity", 1}, {"source", "braxo"}, {"message", what}});
   }
   d.problem_line = line;
@@ -394,7 +402,8 @@ int serve() {
   Server server(
       [&](const std::string& body) {
         const std::string framed = frame(body);
-        if (!gone && !os::write_all(out, reinterpret_cast<const unsigned char*>(framed.data()), framed.size())) {
+        if (!gone &&
+            !os::write_all(out, reinterpret_cast<const unsigned char*>(framed.data()), framed.size())) {
           gone = true;
           log("braxo: the client's output cannot be written (" + os::last_error() + "); the server stops");
         }

@@ -83,7 +83,8 @@ Position position_at(std::string_view text, std::size_t offset, Encoding e) {
   offset = std::min(offset, text.size());
   Position p;
   std::size_t line_start = 0;
-  for (std::size_t at = text.find('\n'); at != std::string_view::npos && at < offset; at = text.find('\n', at + 1)) {
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos && at < offset;
+       at = text.find('\n', at + 1)) {
     ++p.line;
     line_start = at + 1;
   }
@@ -111,8 +112,10 @@ bool line_edit(std::string_view before, std::string_view after, Edit& e) {
   std::size_t head = 0;
   while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
   std::size_t tail = 0;
-  while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
-  const auto offset = [](const std::vector<std::string_view>& lines, std::string_view text, std::size_t line) {
+  while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+    ++tail;
+  const auto offset = [](const std::vector<std::string_view>& lines, std::string_view text,
+                         std::size_t line) {
     return line < lines.size() ? static_cast<std::size_t>(lines[line].data() - text.data()) : text.size();
   };
   e.from = offset(a, before, head);

@@ -1,0 +1,267 @@
+#include "lsp/server.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pipeline/format_text.h"
+#include "support/harness.h"
+
+namespace braxo::lsp {
+namespace {
+
+// A server and what it sent, one JSON text a message.
+struct Session {
+  Session()
+      : server([this](const std::string& b) { sent.push_back(b); },
+               [this](const std::string& l) { log.push_back(l); }) {}
+  std::vector<std::string> operator()(const std::string& body) {
+    sent.clear();
+    server.handle(body);
+    return sent;
+  }
+  std::vector<std::string> sent, log;
+  Server server;
+};
+
+std::string json_string(const std::string& text) {
+  std::string q = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') q += '\\';
+    if (c == '\r')
+      q += "\\r";
+    else if (c == '\n')
+      q += "\\n";
+    else if (c == '\t')
+      q += "\\t";
+    else
+      q += c;
+  }
+  return q + "\"";
+}
+
+std::string open(const std::string& uri, const std::string& text) {
+  return R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" + uri +
+         R"(","languageId":"salt","version":1,"text":)" + json_string(text) + "}}}";
+}
+std::string change(const std::string& uri, const std::string& text) {
+  return R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" + uri +
+         R"(","version":2},"contentChanges":[{"text":)" + json_string(text) + "}]}}";
+}
+std::string formatting(int id, const std::string& uri) {
+  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+         R"(,"method":"textDocument/formatting","params":{"textDocument":{"uri":")" + uri +
+         R"("},"options":{"tabSize":8,"insertSpaces":false}}})";
+}
+std::string diagnostics(const std::string& uri, const std::string& list) {
+  return R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"diagnostics":[)" + list +
+         R"(],"uri":")" + uri + R"("}})";
+}
+std::string error_on(int line, int end, const std::string& what) {
+  return R"({"message":")" + what + R"(","range":{"end":{"character":)" + std::to_string(end) +
+         R"(,"line":)" + std::to_string(line) + R"(},"start":{"character":0,"line":)" + std::to_string(line) +
+         R"(}},"severity":1,"source":"braxo"})";
+}
+
+constexpr const char* kInitialize =
+    R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})";
+constexpr const char* kCapabilities =
+    R"("capabilities":{"documentFormattingProvider":true,"documentRangeFormattingProvider":true,)"
+    R"("positionEncoding":"utf-16","textDocumentSync":{"change":1,"openClose":true}},)"
+    R"("serverInfo":{"name":"braxo","version":")";
+
+using Answers = std::vector<std::string>;
+
+TEST(LanguageServer, AnswersTheProtocolsMessages) {
+  Session s;
+  EXPECT_EQ(
+      s(R"({"jsonrpc":"2.0","id":7,"method":"shutdown"})"),
+      Answers{
+          R"({"error":{"code":-32002,"message":"braxo: the server is not initialized"},"id":7,"jsonrpc":"2.0"})"});
+  const Answers init = s(kInitialize);
+  ASSERT_EQ(init.size(), 1u);
+  EXPECT_EQ(init[0].rfind(std::string(R"({"id":1,"jsonrpc":"2.0","result":{)") + kCapabilities, 0), 0u)
+      << init[0];
+  struct {
+    const char* what;
+    std::string in;
+    Answers out;
+  } const cases[] = {
+      {"initialized", R"({"jsonrpc":"2.0","method":"initialized","params":{}})", {}},
+      {"not JSON",
+       "{\"id\":2,",
+       {R"({"error":{"code":-32700,"message":"braxo: the message is not JSON"},"id":null,"jsonrpc":"2.0"})"}},
+      {"no method",
+       R"({"jsonrpc":"2.0","id":3})",
+       {R"({"error":{"code":-32600,"message":"braxo: the message is no request or notification"},"id":3,"jsonrpc":"2.0"})"}},
+      {"an answer to nothing", R"({"jsonrpc":"2.0","id":3,"result":null})", {}},
+      {"unknown request",
+       R"({"jsonrpc":"2.0","id":"x","method":"textDocument/hover","params":{}})",
+       {R"({"error":{"code":-32601,"message":"braxo: textDocument/hover is not served"},"id":"x","jsonrpc":"2.0"})"}},
+      {"unknown notification", R"({"jsonrpc":"2.0","method":"$/setTrace","params":{"value":"off"}})", {}},
+      {"cancel", R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":1}})", {}},
+      {"a document never opened",
+       formatting(4, "file:///nowhere/x.slt"),
+       {R"({"error":{"code":-32602,"message":"braxo: file:///nowhere/x.slt is not open"},"id":4,"jsonrpc":"2.0"})"}},
+      {"params of the wrong kind",
+       R"({"jsonrpc":"2.0","id":5,"method":"textDocument/formatting","params":[1]})",
+       {R"({"error":{"code":-32602,"message":"braxo:  is not open"},"id":5,"jsonrpc":"2.0"})"}},
+      {"didOpen without text",
+       R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"a"}}})",
+       {}},
+      {"shutdown",
+       R"({"jsonrpc":"2.0","id":6,"method":"shutdown"})",
+       {R"({"id":6,"jsonrpc":"2.0","result":null})"}},
+      {"a request after shutdown",
+       formatting(8, "untitled:1"),
+       {R"({"error":{"code":-32600,"message":"braxo: the server is shut down"},"id":8,"jsonrpc":"2.0"})"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(s(c.in), c.out) << c.what;
+  EXPECT_FALSE(s.server.exited());
+  s(R"({"jsonrpc":"2.0","method":"exit"})");
+  EXPECT_TRUE(s.server.exited());
+  EXPECT_EQ(s.server.status(), 0);
+
+  Session t;
+  t(kInitialize);
+  t(R"({"jsonrpc":"2.0","method":"exit"})");
+  EXPECT_TRUE(t.server.exited());
+  EXPECT_EQ(t.server.status(), 1) << "exit without shutdown";
+}
+
+TEST(LanguageServer, OffersUtf8OnlyToAClientThatTakesIt) {
+  Session s;
+  const Answers a = s(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":)"
+                      R"({"general":{"positionEncodings":["utf-16","utf-8"]}}}})");
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_NE(a[0].find(R"("positionEncoding":"utf-8")"), std::string::npos) << a[0];
+  // A refused line's span counts bytes now: "é" is two, the emoji four.
+  const std::string uri = "untitled:1";
+  const Answers d = s(open(uri, "f()\n{\nprints(\"\xC3\xA9\xF0\x9F\x98\x80);\n}\n"));
+  EXPECT_EQ(d, Answers{diagnostics(uri, error_on(2, 16, "the string that begins here is not closed"))});
+  Session t;
+  t(kInitialize);
+  EXPECT_EQ(t(open(uri, "f()\n{\nprints(\"\xC3\xA9\xF0\x9F\x98\x80);\n}\n")),
+            Answers{diagnostics(uri, error_on(2, 13, "the string that begins here is not closed"))});
+}
+
+TEST(LanguageServer, FormatsToTheSettledFormInTheDocumentsLineEnds) {
+  Session s;
+  s(kInitialize);
+  const std::string uri = "untitled:a";
+  struct {
+    const char* what;
+    std::string text;
+    std::string edit;  // the one TextEdit, or empty for none
+  } const cases[] = {
+      {"CR-LF", "f()\r\n{\r\nx=1;\r\n}\r\n",
+       R"({"newText":"    x=1;\r\n","range":{"end":{"character":0,"line":3},"start":{"character":0,"line":2}}})"},
+      {"LF", "f()\n{\nx=1;\n}\n",
+       R"({"newText":"    x=1;\n","range":{"end":{"character":0,"line":3},"start":{"character":0,"line":2}}})"},
+      {"no last line end", "f()\n{\n    x=1;\n}",
+       R"({"newText":"}\n","range":{"end":{"character":1,"line":3},"start":{"character":0,"line":3}}})"},
+      {"settled already", "f()\n{\n    x=1;\n}\n", ""},
+  };
+  for (const auto& c : cases) {
+    s(open(uri, c.text));
+    const Answers a = s(formatting(2, uri));
+    EXPECT_EQ(a, Answers{R"({"id":2,"jsonrpc":"2.0","result":[)" + c.edit + "]}"}) << c.what;
+  }
+}
+
+TEST(LanguageServer, ShowsARefusedScriptOnItsLineUntilItFormatsAgain) {
+  Session s;
+  s(kInitialize);
+  const std::string uri = "file:///nowhere/bad.slt";
+  const std::string unclosed = diagnostics(uri, error_on(2, 13, "the string that begins here is not closed"));
+  EXPECT_EQ(s(open(uri, "f()\n{\nprints(\"abc);\n}\n")), Answers{unclosed});
+  EXPECT_EQ(s(formatting(3, uri)), Answers{R"({"id":3,"jsonrpc":"2.0","result":null})"}) << "said once only";
+  EXPECT_EQ(s(change(uri, "f()\n{\nprints(\"abc\");\n}\n")), Answers{diagnostics(uri, "")}) << "cleared";
+  EXPECT_EQ(
+      s(change(uri, "f()\n{\nprints(\"abc\");\n")),
+      Answers{diagnostics(
+          uri, error_on(2, 14,
+                        "unbalanced braces or parentheses at the end (the last open brace is on line 2)"))});
+  EXPECT_EQ(s(R"({"jsonrpc":"2.0","method":"textDocument/didClose","params":{"textDocument":{"uri":")" + uri +
+              R"("}}})"),
+            Answers{diagnostics(uri, "")})
+      << "closing clears it";
+  EXPECT_NE(s(formatting(4, uri)).at(0).find("is not open"), std::string::npos) << "and drops the text";
+}
+
+TEST(LanguageServer, FormatsTheRangeAskedOnly) {
+  Session s;
+  s(kInitialize);
+  const std::string uri = "untitled:r";
+  s(open(uri, "f()\n{\nx=1;\ny=2;\n}\n"));
+  const auto range = [&](int from, int to, int to_char) {
+    return s(
+        R"({"jsonrpc":"2.0","id":9,"method":"textDocument/rangeFormatting","params":{"textDocument":{"uri":")" +
+        uri + R"("},"range":{"start":{"line":)" + std::to_string(from) + R"(,"character":0},"end":{"line":)" +
+        std::to_string(to) + R"(,"character":)" + std::to_string(to_char) + "}}}}");
+  };
+  const std::string third = R"({"id":9,"jsonrpc":"2.0","result":[{"newText":"    y=2;\n","range":{"end":)"
+                            R"({"character":0,"line":4},"start":{"character":0,"line":3}}}]})";
+  EXPECT_EQ(range(3, 3, 4), Answers{third});
+  EXPECT_EQ(range(3, 4, 0), Answers{third}) << "a range to the next line's start";
+}
+
+// The layout an editor gets is the one the same script gets as a DOS file, and every character
+// comes back as it went.
+TEST(LanguageServer, LaysCharactersBeyondAsciiOutAsTheDosFileAndKeepsThem) {
+  Session s;
+  s(kInitialize);
+  const std::string uri = "untitled:c";
+  // é and ü in code page 437; the emoji has none.
+  s(open(uri, "int \xC3\xA9=1;\nint ab=2;\nprints(\"\xF0\x9F\x98\x80\");   // \xC3\xBC\n"));
+  const Answers a = s(formatting(2, uri));
+  const TextResult dos = format_text("int \x82=1;\nint ab=2;\nprints(\"\x80\");   // \x81\n",
+                                     Settings{.line_ends = 2}, Form::kSettled, "c");
+  std::string want = dos.output;
+  for (const auto& [byte, utf8] :
+       {std::pair{'\x82', "\xC3\xA9"}, {'\x80', "\xF0\x9F\x98\x80"}, {'\x81', "\xC3\xBC"}}) {
+    want.replace(want.find(byte), 1, utf8);
+  }
+  std::string escaped = json_string(want);
+  EXPECT_EQ(a, Answers{R"({"id":2,"jsonrpc":"2.0","result":[{"newText":)" + escaped +
+                       R"(,"range":{"end":{"character":0,"line":3},"start":{"character":0,"line":0}}}]})"});
+}
+
+TEST(LanguageServer, TakesTheConfigurationFileThenTheClientsOptions) {
+  test::TempDir dir;
+  test::write_file(dir.file("braxo.toml"), "indent = 2\n");
+  const std::string uri = "file://" + dir.path + "/a%20b.slt";
+  const std::string text = "f()\n{\nx;\n}\n";
+  const auto edit_of = [&](Session& s) { return s(formatting(2, uri)).at(0); };
+  Session s;
+  s(kInitialize);
+  s(open(uri, text));
+  EXPECT_NE(edit_of(s).find(R"("newText":"  x;\n")"), std::string::npos);
+  Session t;
+  t(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{},)"
+    R"("initializationOptions":{"indent":3,"braces":"sideways","nonsense":1}}})");
+  EXPECT_EQ(t.log.size(), 2u) << "what it cannot take is said";
+  t(open(uri, text));
+  EXPECT_NE(edit_of(t).find(R"("newText":"   x;\n")"), std::string::npos);
+  test::write_file(dir.file("braxo.toml"), "indent = 9\n");
+  EXPECT_EQ(edit_of(s),
+            R"({"error":{"code":-32803,"message":"braxo: )" + dir.path +
+                R"(/braxo.toml:1: indent = 9: the indentation step is 1 to 8"},"id":2,"jsonrpc":"2.0"})");
+}
+
+TEST(LanguageServer, FindsAFilesPathInItsUri) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"file:///home/a/LOGIN.SLT", "/home/a/LOGIN.SLT"},
+      {"file:///home/a%20b/x%2fy.slt", "/home/a b/x/y.slt"},
+      {"file://localhost/x.slt", "/x.slt"},
+      {"file://elsewhere/x.slt", ""},
+      {"file:///x%00y", ""},
+      {"untitled:Untitled-1", ""},
+      {"file:", ""},
+  };
+  for (const auto& [uri, path] : cases) EXPECT_EQ(path_of_uri(uri), path) << uri;
+}
+
+}  // namespace
+}  // namespace braxo::lsp
