@@ -84,7 +84,9 @@ void apply_options(const json& options, Settings& s, const Server::Log* log) {
       (*log)("braxo: initializationOptions is no object; it is ignored");
     return;
   }
-  for (const auto& [key, value] : options.items()) {
+  for (const auto& item : options.items()) {
+    const std::string& key = item.key();
+    const json& value = item.value();
     const auto refuse = [&](const std::string& why) {
       if (log != nullptr) (*log)("braxo: initializationOptions: " + key + ": " + why + "; it is ignored");
     };
