@@ -2,7 +2,8 @@
 # Real clients of braxo --lsp: Neovim (its own client) or Emacs (eglot) opens each fixture, formats
 # it through the server, writes it, and the bytes must be the command line's settled form: a
 # CR-LF script and an LF script, a range, a code page 437 script opened as that editor opens one,
-# and a refused script, whose diagnostic must stand on its line while its buffer stays as it was.
+# and a refused script, whose diagnostic must stand on its line while its buffer stays as it was;
+# and a script saved through contrib/lsp's set-up for that editor, which formats on save.
 #   lsp_test.sh nvim|emacs BRAXO SOURCE_DIR      exit 77 when the editor or its client is missing
 set -uo pipefail
 editor=$1 braxo=$2 src=$3
@@ -25,8 +26,11 @@ cd "$work" || exit 1
 "$braxo" --settle --line-ends=keep --lines 3:4 <range.slt >range.want
 "$braxo" --settle --line-ends=keep <cp437.slt >cp437.want
 cp refused.slt refused.want
+# Saved through the set-up in contrib/lsp, which formats on save.
+cp crlf.slt save.slt
+cp crlf.want save.want
 echo "3 the string that begins here is not closed" >diagnostic.want
-export BRAXO=$braxo
+export BRAXO=$braxo BRAXO_SOURCE=$src
 case $editor in
   nvim) timeout 120 nvim --headless --clean -c "luafile $src/tests/editors/lsp_client.lua" >client.log 2>&1 ;;
   emacs) timeout 120 emacs --batch -l "$src/tests/editors/lsp_client.el" >client.log 2>&1 ;;
@@ -37,7 +41,7 @@ if [ $status -ne 0 ]; then
   echo "FAIL: $editor ended with status $status"
   fail=1
 fi
-for f in crlf lf range cp437 refused; do
+for f in crlf lf range cp437 refused save; do
   if ! cmp -s "$f.slt" "$f.want"; then
     echo "FAIL: $editor: $f.slt is not the settled form braxo gives on the command line"
     diff <(od -c "$f.slt") <(od -c "$f.want") | head -n 10
@@ -53,4 +57,4 @@ if [ $fail -ne 0 ]; then
   tail -n 30 client.log
   exit 1
 fi
-echo "$editor: all five scripts as the command line formats them, and the diagnostic on its line"
+echo "$editor: all six scripts as the command line formats them, and the diagnostic on its line"
