@@ -3,7 +3,9 @@
 shut down, exit. The edit applied must give the command line's settled form of the script, and
 the server must end with status 0.
 
-    exchange.py SERVER_COMMAND... -- REFERENCE_BRAXO SCRIPT
+    exchange.py SERVER_COMMAND... -- REFERENCE_BRAXO SCRIPT [--robust]
+
+Then a client that disappears inside a message; with --robust, also a message over 64 MiB.
 
 SERVER_COMMAND may be a wrapper ("wine64 braxo.exe --lsp"); REFERENCE_BRAXO gives the bytes."""
 
@@ -12,7 +14,7 @@ import subprocess
 import sys
 
 split = sys.argv.index("--")
-server, (reference, script) = sys.argv[1:split], sys.argv[split + 1:]
+server, (reference, script) = sys.argv[1:split], [a for a in sys.argv[split + 1:] if a != "--robust"]
 data = open(script, "rb").read()
 text = data.decode("cp437")
 
@@ -61,6 +63,17 @@ else:
         failures.append("formatting: the edit does not give the settled form")
 if answers.get(3, {}).get("result", "missing") is not None:
     failures.append(f"shutdown: {answers.get(3)}")
+# A client that disappears in the middle of a message, and one that sends a message over 64 MiB
+# before a good one: a line on standard error, no hang, and the good one answered.
+gone = subprocess.run(server, input=framed(session[0])[:-5], capture_output=True, timeout=60)
+if gone.returncode != 1 or b"ends inside a message" not in gone.stderr:
+    failures.append(f"a client gone: status {gone.returncode}, {gone.stderr[-200:]!r}")
+if "--robust" in sys.argv:
+    huge = b"Content-Length: %d\r\n\r\n" % (64 * 1024 * 1024 + 1) + b" " * (64 * 1024 * 1024 + 1)
+    p = subprocess.run(server, input=huge + framed(session[0]) + framed(session[4]) + framed(session[5]),
+                       capture_output=True, timeout=120)
+    if p.returncode != 0 or b'"serverInfo"' not in p.stdout or b"over 64 MiB" not in p.stderr:
+        failures.append(f"a message over 64 MiB: status {p.returncode}, {p.stderr[-200:]!r}")
 for f in failures:
     print("FAIL:", f)
 print(f"{' '.join(server)}: {'all answers as they should be' if not failures else 'failed'}")

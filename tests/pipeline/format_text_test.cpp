@@ -95,9 +95,9 @@ TEST(FormatText, CallsAtOnceOnSeveralThreadsEachGetTheirOwnEngine) {
       for (int i = 0; i < 6; ++i) {
         const TextResult r =
             format_text(script, Settings{}, (t + i) % 2 == 0 ? Form::kClassic : Form::kSettled);
-        if (r.output != want[(t + i) % 2].output || r.status != 0) ++wrong[t];
+        if (r.output != want[(t + i) % 2].output || r.status != 0) ++wrong[static_cast<std::size_t>(t)];
         const TextResult b = format_text(bad, Settings{}, Form::kSettled);
-        if (b.messages != want_bad.messages || b.line != want_bad.line) ++wrong[t];
+        if (b.messages != want_bad.messages || b.line != want_bad.line) ++wrong[static_cast<std::size_t>(t)];
       }
     });
   }

@@ -104,7 +104,7 @@ TEST(FrameRemover, TakesOffBraxosOwnHeaderAndTrailer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(without_frame(c.in, c.first_line_is_header), c.out);
-    for (const std::size_t piece : {1, 2, 5}) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
       StringSink sink;
       FrameRemover r(c.first_line_is_header, sink);
       for (std::size_t at = 0; at < c.in.size(); at += piece) {

@@ -72,7 +72,7 @@ TEST(Tokens, PiecesOfAnySizeGiveTheTokensOfTheWholeText) {
     TokenReader whole;
     whole.feed(text);
     whole.finish();
-    for (const std::size_t piece : {1, 2, 3, 7}) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
       TokenReader r;
       for (std::size_t at = 0; at < text.size(); at += piece)
         r.feed(std::string_view(text).substr(at, piece));
