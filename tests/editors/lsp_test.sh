@@ -31,9 +31,13 @@ cp crlf.slt save.slt
 cp crlf.want save.want
 echo "3 the string that begins here is not closed" >diagnostic.want
 export BRAXO=$braxo BRAXO_SOURCE=$src
+# The editors keep their state in a home of their own, which goes with the folder.
+mkdir -p "$work/home"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
+  XDG_STATE_HOME=$work/home/.local/state XDG_CACHE_HOME=$work/home/.cache
 case $editor in
-  nvim) timeout 120 nvim --headless --clean -c "luafile $src/tests/editors/lsp_client.lua" >client.log 2>&1 ;;
-  emacs) timeout 120 emacs --batch -l "$src/tests/editors/lsp_client.el" >client.log 2>&1 ;;
+  nvim) timeout 120 nvim --headless --clean -c "luafile $src/tests/editors/lsp_client.lua" </dev/null >client.log 2>&1 ;;
+  emacs) timeout 120 emacs --batch -l "$src/tests/editors/lsp_client.el" </dev/null >client.log 2>&1 ;;
 esac
 status=$?
 fail=0
