@@ -89,7 +89,7 @@ std::string unified_diff(std::string_view before, std::string_view after, std::s
   return out;
 }
 
-std::vector<int> changed_lines(std::string_view before, std::string_view after) {
+std::vector<int> added_lines(std::string_view before, std::string_view after) {
   const std::vector<std::string_view> a = bare_lines_of(before);
   const std::vector<std::string_view> b = bare_lines_of(after);
   std::vector<int> changed;

@@ -13,7 +13,7 @@ std::string unified_diff(std::string_view before, std::string_view after, std::s
 
 // The lines of `after`, counted from 1, that a shortest edit from `before` adds: the lines that
 // differ from the text they came from. Lines are compared without their line ends, so a text
-// that only changes LF to CR-LF changes no line.
-std::vector<int> changed_lines(std::string_view before, std::string_view after);
+// that only changes LF to CR-LF changes no line. Its time grows with the lines times the edits.
+std::vector<int> added_lines(std::string_view before, std::string_view after);
 
 }  // namespace braxo

@@ -28,6 +28,13 @@ bool parse_line_range(std::string_view text, LineRange& range);
 std::string merge_line_ranges(std::string_view source, std::string_view settled,
                               const std::vector<LineRange>& ranges);
 
+// The lines of `formatted` (from 1) that differ from the source lines they came from: each
+// output line of a group (as merge_line_ranges reads them) that is none of the group's source
+// lines, compared without line ends. With `framed`, its first and last lines are braxo's header
+// and trailer, which count as changed. Texts whose tokens are not the same are compared by a
+// diff of their lines instead.
+std::vector<int> changed_lines(std::string_view source, std::string_view formatted, bool framed);
+
 // format_text's settled form over the lines asked only (see merge_line_ranges), as every front
 // end gives it: refused with a header and trailer, which have no source lines, and given only
 // when it keeps the script's tokens.

@@ -7,7 +7,6 @@
 #include "driver/command_line.h"
 #include "driver/messages.h"
 #include "driver/options.h"
-#include "pipeline/diff.h"
 #include "pipeline/failure.h"
 #include "pipeline/format_text.h"
 #include "pipeline/lines.h"
@@ -89,6 +88,7 @@ void run(std::string_view script, const std::vector<std::string>& words, Result&
   r.messages += t.messages;
   r.status = t.status;
   r.line = t.line;
+  if (r.status == 0) r.changed = changed_lines(script, r.output, s.header_trailer != 0);
 }
 
 }  // namespace
@@ -104,7 +104,6 @@ Result format(std::string_view script, std::string_view options) {
       return r;
     }
     run(script, words, r);
-    if (!r.output.empty()) r.changed = changed_lines(script, r.output);
   } catch (...) {
     // A usage error, or memory that ran out outside the formatting.
     const Fatal f = as_fatal(std::current_exception());

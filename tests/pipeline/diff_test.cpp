@@ -14,7 +14,7 @@ struct ChangedCase {
   std::vector<int> changed;
 };
 
-TEST(ChangedLines, AreTheLinesAnEditAdds) {
+TEST(AddedLines, AreTheLinesAShortestEditAdds) {
   const ChangedCase cases[] = {
       {"the same text", "a\nb\n", "a\nb\n", {}},
       {"only the line ends", "a\nb\n", "a\r\nb\r\n", {}},
@@ -27,7 +27,7 @@ TEST(ChangedLines, AreTheLinesAnEditAdds) {
       {"to nothing", "a\n", "", {}},
   };
   for (const ChangedCase& c : cases) {
-    EXPECT_EQ(changed_lines(c.before, c.after), c.changed) << c.what;
+    EXPECT_EQ(added_lines(c.before, c.after), c.changed) << c.what;
   }
 }
 

@@ -118,5 +118,55 @@ TEST(Lines, OverEveryScriptTheTokensStayAndTheEdgesAreTheWholeForms) {
   EXPECT_GT(scripts, 5);
 }
 
+TEST(ChangedLines, AreTheLinesThatDifferFromTheLinesTheyCameFrom) {
+  struct {
+    const char* what;
+    std::string source, formatted;
+    bool framed;
+    std::vector<int> changed;
+  } const cases[] = {
+      {"settled already", "f()\n{\n    x;\n}\n", "f()\r\n{\r\n    x;\r\n}\r\n", false, {}},
+      {"one line re-indented", "f()\n{\nx;\n}\n", "f()\n{\n    x;\n}\n", false, {3}},
+      {"a line split", "f() { x; }\n", "f()\n{\n    x;\n}\n", false, {1, 2, 3, 4}},
+      {"a blank line dropped in a group", "f()\n{\n    x;\n\n\n}\n", "f()\n{\n    x;\n\n}\n", false, {}},
+      {"a literal across lines", "x = \"a\n  b\";\ny=1;\n", "x = \"a\n  b\";\n    y=1;\n", false, {3}},
+      {"header and trailer", "f()\n{\nx;\n}\n", "HEADER\nf()\n{\n    x;\n}\nTRAILER\n", true, {1, 4, 6}},
+      {"other tokens: a diff", "x;\ny;\n", "x;\nz;\n", false, {2}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(changed_lines(c.source, c.formatted, c.framed), c.changed) << c.what;
+}
+
+// Over every script, a line not marked is a line of the source, and the marks are in order.
+TEST(ChangedLines, LeaveUnmarkedOnlyLinesOfTheSource) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(BRAXO_GOLDEN_DIR).parent_path();
+  for (const fs::path& dir : {root / "scripts", root.parent_path() / "examples"}) {
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string script = test::read_file(e.path().string());
+      for (const bool framed : {false, true}) {
+        Settings s;
+        s.header_trailer = framed ? 1 : 0;
+        const TextResult r = format_text(script, s, Form::kSettled);
+        if (r.status != 0) continue;
+        SCOPED_TRACE(e.path().filename().string() + (framed ? " -H1" : ""));
+        const std::vector<int> marked = changed_lines(script, r.output, framed);
+        EXPECT_TRUE(std::is_sorted(marked.begin(), marked.end()));
+        const auto bare = [](std::vector<std::string> lines) {
+          for (std::string& l : lines) {
+            while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+          }
+          return lines;
+        };
+        const std::vector<std::string> in = bare(split_lines(script)), out = bare(split_lines(r.output));
+        for (std::size_t n = 1; n <= out.size(); ++n) {
+          if (std::binary_search(marked.begin(), marked.end(), static_cast<int>(n))) continue;
+          EXPECT_NE(std::find(in.begin(), in.end(), out[n - 1]), in.end())
+              << "line " << n << ": " << out[n - 1];
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace braxo
