@@ -207,6 +207,31 @@ TEST(LanguageServer, FormatsTheRangeAskedOnly) {
   EXPECT_EQ(range(3, 4, 0), Answers{third}) << "a range to the next line's start";
 }
 
+// With a header (-H1) the header names the document's file, and a range cannot be formatted:
+// the client is told why, and its buffer is left alone.
+TEST(LanguageServer, WritesTheHeaderOfTheDocumentsFileAndSaysWhyARangeCannotHaveIt) {
+  Session s;
+  s(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{},"initializationOptions":{"header":true}}})");
+  const std::string uri = "file:///nowhere/login.slt";
+  const std::string text = "f()\n{\n    x;\n}\n";
+  s(open(uri, text));
+  const TextResult want =
+      format_text(text, Settings{.header_trailer = 1, .line_ends = 2}, Form::kSettled, "login.slt");
+  ASSERT_EQ(want.output.rfind("f()", 0), std::string::npos) << "a header line comes first";
+  const Answers a = s(formatting(2, uri));
+  ASSERT_EQ(a.size(), 1u);
+  const std::string header = json_string(want.output.substr(0, want.output.find('\n') + 1));
+  EXPECT_NE(a[0].find(R"("newText":)" + header.substr(0, header.size() - 1)), std::string::npos) << a[0];
+  EXPECT_NE(header.find("LOGIN.SLT"), std::string::npos) << header;
+  EXPECT_EQ(
+      s(R"({"jsonrpc":"2.0","id":3,"method":"textDocument/rangeFormatting","params":{"textDocument":{"uri":")" +
+        uri + R"("},"range":{"start":{"line":1,"character":0},"end":{"line":2,"character":0}}}})"),
+      (Answers{
+          R"({"jsonrpc":"2.0","method":"window/showMessage","params":{"message":"braxo: --lines does not go with )"
+          R"x(a header and trailer (-H1, header = true)","type":2}})x",
+          R"({"id":3,"jsonrpc":"2.0","result":null})"}));
+}
+
 // The layout an editor gets is the one the same script gets as a DOS file, and every character
 // comes back as it went.
 TEST(LanguageServer, LaysCharactersBeyondAsciiOutAsTheDosFileAndKeepsThem) {
