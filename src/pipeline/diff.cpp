@@ -22,20 +22,6 @@ std::vector<std::string> lines_of(std::string_view text) {
   return lines;
 }
 
-std::vector<std::string_view> bare_lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start && text[end - 1] == '\r') --end;
-    lines.push_back(text.substr(start, end - start));
-    start = next;
-  }
-  return lines;
-}
-
 // "a,b" as a hunk header gives a range: an empty range names the line before it.
 std::string range(long long first, long long count) {
   if (count == 0) first = first > 0 ? first - 1 : 0;
@@ -89,9 +75,22 @@ std::string unified_diff(std::string_view before, std::string_view after, std::s
   return out;
 }
 
+std::vector<std::string_view> bare_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start && text[end - 1] == '\r') --end;
+    lines.push_back(text.substr(start, end - start));
+    start = next;
+  }
+  return lines;
+}
+
 std::vector<int> added_lines(std::string_view before, std::string_view after) {
-  const std::vector<std::string_view> a = bare_lines_of(before);
-  const std::vector<std::string_view> b = bare_lines_of(after);
+  const std::vector<std::string_view> a = bare_lines(before);
+  const std::vector<std::string_view> b = bare_lines(after);
   std::vector<int> changed;
   if (a == b) return changed;
   dtl::Diff<std::string_view> d(a, b);

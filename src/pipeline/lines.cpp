@@ -11,14 +11,19 @@ namespace braxo {
 
 namespace {
 
-// The input line where each token begins.
-std::vector<long> token_lines(std::string_view text) {
+// A text's tokens, and the input line where each begins, read in one pass.
+struct TokenLines {
   std::vector<long> lines;
+  std::string tokens;
+};
+TokenLines token_lines(std::string_view text) {
+  TokenLines t;
   TokenReader r;
-  r.record_token_lines(&lines);
+  r.record_token_lines(&t.lines);
   r.feed(text);
   r.finish();
-  return lines;
+  t.tokens = r.tokens();
+  return t;
 }
 
 // Where each line of a DOS text begins, and its end: line n (from 1) is [at[n - 1], at[n]).
@@ -36,6 +41,44 @@ std::string_view lines_of(std::string_view text, const std::vector<std::size_t>&
   const auto b = at[static_cast<std::size_t>(first - 1)];
   const auto e = at[static_cast<std::size_t>(last)];
   return text.substr(b, e - b);
+}
+
+// Calls each(in_from, in_to, out_from, out_to) for each group in which a text and its formatted
+// form (the same tokens, beginning on the lines `in` and `out`) correspond: source lines in_from
+// to in_to and output lines out_from to out_to (from 1; an empty run has to < from). A group
+// ends before a token that begins a later line in both texts, and at the end.
+template <class Each>
+void for_each_group(const std::vector<long>& in, const std::vector<long>& out,
+                    const std::vector<std::size_t>& in_at, const std::vector<std::size_t>& out_at,
+                    Each each) {
+  const long in_lines = static_cast<long>(in_at.size()) - 1;
+  const long out_lines = static_cast<long>(out_at.size()) - 1;
+  const std::size_t n = std::min(in.size(), out.size());
+  long in_from = 1, out_from = 1;  // where the group being read begins
+  for (std::size_t i = 0; i <= n; ++i) {
+    const bool last = i == n;
+    if (!last && (i == 0 || in[i] == in[i - 1] || out[i] == out[i - 1])) continue;
+    const long in_to = last ? in_lines : in[i] - 1;
+    const long out_to = last ? out_lines : out[i] - 1;
+    if (in_to < in_from && out_to < out_from) continue;
+    each(in_from, in_to, out_from, out_to);
+    in_from = in_to + 1;
+    out_from = out_to + 1;
+  }
+}
+
+// Marks the lines of a group's output (its first is line `first`) that are none of the group's
+// source lines. A group is a few lines, or the lines of one literal, which stay as they were:
+// the lines both share at its ends are passed over first.
+void mark_new_lines(std::string_view in, std::string_view out, int first, std::vector<int>& changed) {
+  const std::vector<std::string_view> a = bare_lines(in), b = bare_lines(out);
+  std::size_t head = 0, tail = 0;
+  while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+  while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+    ++tail;
+  for (std::size_t n = head; n < b.size() - tail; ++n) {
+    if (std::find(a.begin(), a.end(), b[n]) == a.end()) changed.push_back(first + static_cast<int>(n));
+  }
 }
 
 }  // namespace
@@ -56,64 +99,6 @@ bool parse_line_range(std::string_view text, LineRange& range) {
          range.first >= 1 && range.first <= range.last;
 }
 
-namespace {
-
-// Calls each(in_from, in_to, out_from, out_to) for each group in which a text and its formatted
-// form (the same tokens) correspond: source lines in_from to in_to and output lines out_from to
-// out_to (from 1; an empty run has to < from). A group ends before a token that begins a later
-// line in both texts, and at the end.
-template <class Each>
-void for_each_group(std::string_view source, std::string_view formatted,
-                    const std::vector<std::size_t>& in_at, const std::vector<std::size_t>& out_at,
-                    Each each) {
-  const std::vector<long> in = token_lines(source);
-  const std::vector<long> out = token_lines(formatted);
-  const long in_lines = static_cast<long>(in_at.size()) - 1;
-  const long out_lines = static_cast<long>(out_at.size()) - 1;
-  const std::size_t n = std::min(in.size(), out.size());
-  long in_from = 1, out_from = 1;  // where the group being read begins
-  for (std::size_t i = 0; i <= n; ++i) {
-    const bool last = i == n;
-    if (!last && (i == 0 || in[i] == in[i - 1] || out[i] == out[i - 1])) continue;
-    const long in_to = last ? in_lines : in[i] - 1;
-    const long out_to = last ? out_lines : out[i] - 1;
-    if (in_to < in_from && out_to < out_from) continue;
-    each(in_from, in_to, out_from, out_to);
-    in_from = in_to + 1;
-    out_from = out_to + 1;
-  }
-}
-
-// The lines of a text without their line ends.
-std::vector<std::string_view> bare_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start && text[end - 1] == '\r') --end;
-    lines.push_back(text.substr(start, end - start));
-    start = next;
-  }
-  return lines;
-}
-
-// Marks the lines of a group's output (its first is line `first`) that are none of the group's
-// source lines. A group is a few lines, or the lines of one literal, which stay as they were:
-// the lines both share at its ends are passed over first.
-void mark_new_lines(std::string_view in, std::string_view out, int first, std::vector<int>& changed) {
-  const std::vector<std::string_view> a = bare_lines(in), b = bare_lines(out);
-  std::size_t head = 0, tail = 0;
-  while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
-  while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
-    ++tail;
-  for (std::size_t n = head; n < b.size() - tail; ++n) {
-    if (std::find(a.begin(), a.end(), b[n]) == a.end()) changed.push_back(first + static_cast<int>(n));
-  }
-}
-
-}  // namespace
-
 std::string merge_line_ranges(std::string_view source, std::string_view settled,
                               const std::vector<LineRange>& ranges) {
   const std::vector<std::size_t> in_at = line_starts(source);
@@ -123,13 +108,14 @@ std::string merge_line_ranges(std::string_view source, std::string_view settled,
                        [&](const LineRange& r) { return r.first <= last && r.last >= first; });
   };
   std::string merged;
-  for_each_group(source, settled, in_at, out_at, [&](long in_from, long in_to, long out_from, long out_to) {
-    if (wanted(in_from, std::max(in_from, in_to))) {
-      if (out_to >= out_from) merged.append(lines_of(settled, out_at, out_from, out_to));
-    } else if (in_to >= in_from) {
-      merged.append(lines_of(source, in_at, in_from, in_to));
-    }
-  });
+  for_each_group(token_lines(source).lines, token_lines(settled).lines, in_at, out_at,
+                 [&](long in_from, long in_to, long out_from, long out_to) {
+                   if (wanted(in_from, std::max(in_from, in_to))) {
+                     if (out_to >= out_from) merged.append(lines_of(settled, out_at, out_from, out_to));
+                   } else if (in_to >= in_from) {
+                     merged.append(lines_of(source, in_at, in_from, in_to));
+                   }
+                 });
   return merged;
 }
 
@@ -150,15 +136,18 @@ std::vector<int> changed_lines(std::string_view source, std::string_view formatt
     shift = 1;
     changed.push_back(1);
   }
-  if (tokens(body) != tokens(source)) return added_lines(source, formatted);
+  const TokenLines in_tokens = token_lines(source), out_tokens = token_lines(body);
+  if (in_tokens.tokens != out_tokens.tokens) return added_lines(source, formatted);
   const std::vector<std::size_t> in_at = line_starts(source);
   const std::vector<std::size_t> out_at = line_starts(body);
-  for_each_group(source, body, in_at, out_at, [&](long in_from, long in_to, long out_from, long out_to) {
-    if (out_to < out_from) return;
-    const std::string_view in =
-        in_to >= in_from ? lines_of(source, in_at, in_from, in_to) : std::string_view();
-    mark_new_lines(in, lines_of(body, out_at, out_from, out_to), shift + static_cast<int>(out_from), changed);
-  });
+  for_each_group(in_tokens.lines, out_tokens.lines, in_at, out_at,
+                 [&](long in_from, long in_to, long out_from, long out_to) {
+                   if (out_to < out_from) return;
+                   const std::string_view in =
+                       in_to >= in_from ? lines_of(source, in_at, in_from, in_to) : std::string_view();
+                   mark_new_lines(in, lines_of(body, out_at, out_from, out_to),
+                                  shift + static_cast<int>(out_from), changed);
+                 });
   if (framed) changed.push_back(shift + count(body) + 1);
   return changed;
 }
