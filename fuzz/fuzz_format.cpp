@@ -4,7 +4,8 @@
 // of its own, fuzz/oracle.h) sees, both as the token reader reads the texts whole and as the
 // check reads them in pieces beside the run; with --spaces, that the text is the one with tabs
 // with its tabs expanded. Then the same for the settled form: it fails where the classic run
-// fails, else either settles or ends with a message about the whole text; a settled text has no
+// fails, else either settles or ends with a message about the whole text (or refuses a text
+// that would not be the same script); a settled text that is written has the input's tokens, no
 // change of tokens the check misses, no blank at a line end outside literals, and settles to
 // itself.
 #include <cstddef>
@@ -46,7 +47,7 @@ Result format(const std::string& input, const braxo::Settings& s, bool settled) 
   braxo::write_header(out, s, braxo::msg::kConsoleInput);
   try {
     if (settled) {
-      braxo::settle(f, dest);
+      braxo::settle(f, dest, braxo::ScriptBytes{.text = input});
     } else {
       f.run();
     }
@@ -150,13 +151,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (settled.status != 0) {
-    if (settled.fatal.line != braxo::kWholeText)
+    // Only about the whole text, or the refusal of a text that would not be the same script.
+    if (settled.fatal.line != braxo::kWholeText &&
+        settled.fatal.phrase.rfind("the formatted text would not be the same script", 0) != 0)
       finding("the settled form failed where the classic run did not");
     return 0;
   }
   // With -H1 a header and trailer of braxo's own that the input brings are replaced.
   const std::string unframed = header ? braxo::without_frame(input, false) : input;
   expect_seen(unframed, settled.out, header, "the token check misses a change of the settled form's tokens");
+  if (braxo::output_tokens(settled.out, header) != braxo::tokens(unframed))
+    finding("a settled form with other tokens was written");
   std::string body = settled.out;
   if (header) {
     body.erase(0, braxo::msg::header_line(braxo::msg::kConsoleInput).size() + 1);  // with its CR-LF

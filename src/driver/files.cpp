@@ -115,13 +115,20 @@ void Files::open_source(const FileName& name, const Settings& s, DosReader& in) 
 
 void Files::open_standard_input(const Settings& s, DosReader& in, std::string name) {
   settings_ = s;
+  in_fd = copy_standard_input();
+  have_in = true;
+  in_name = std::move(name);
+  in.attach_file(in_fd, in_name);
+  in.refuse_text_after_end();
+}
+
+// Standard input to its end in a temporary file that has no name, from its start.
+os::File Files::copy_standard_input() {
   const os::File copy = os::create_temp_file();
   if (copy == os::kNoFile)
     fatal(kExitFatal, std::string(), "standard input cannot be kept in a temporary file: " + os::last_error(),
           kOwnLine);
-  in_fd = copy;
-  have_in = true;
-  in_name = std::move(name);
+  stdin_copy_ = copy;
   const std::unique_ptr<unsigned char[]> block = std::make_unique<unsigned char[]>(DosReader::kBlock);
   for (;;) {
     const long got = os::read(os::standard_input(), block.get(), DosReader::kBlock);
@@ -135,8 +142,7 @@ void Files::open_standard_input(const Settings& s, DosReader& in, std::string na
   if (!os::rewind(copy, false))
     fatal(kExitFatal, std::string(), "standard input cannot be kept in a temporary file: " + os::last_error(),
           kOwnLine);
-  in.attach_file(in_fd, in_name);
-  in.refuse_text_after_end();
+  return copy;
 }
 
 // The source gets ".SLT" when it has no extension.
@@ -160,6 +166,8 @@ void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWri
     // The settled form to a named output reads the source a second time for its check.
     if (settling_ && names.size() > 1) regular_only_ = cleans_up_ = true;
     in_fd = open_file(0);
+  } else if (settling_) {
+    in_fd = copy_standard_input();  // its check reads it again
   }
   in.attach_file(in_fd, have_in ? in_name : std::string("standard input"));
   // The settled form keeps all of a script: text after its Ctrl-Z is not silently lost.
@@ -175,15 +183,12 @@ void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWri
     if (!host_names) check_length(work_name);
     have_out = true;
     out.attach_file(open_file(1), work_name);
-    if (settling_) {
-      source_again_ = os::open_source(in_path, true);
-      if (source_again_ == os::kNoFile) fatal(kExitFatal, msg::open_failed_message(in_name));
-      check_ = std::make_unique<TokenCheck>(settings_.header_trailer != 0, source_again_);
-    } else {
+    // The settled form checks its text itself, before any of it is written.
+    if (!settling_) {
       check_ = std::make_unique<TokenCheck>(settings_.header_trailer != 0);
       in.tap(&check_->source());
+      out.tap(&check_->output());
     }
-    out.tap(&check_->output());
   } else {
     out.attach_file(os::standard_output(), "standard output");
   }
@@ -301,16 +306,17 @@ void Files::discard_typed_ahead() {
 
 Files::~Files() {
   forget_work();
-  check_.reset();  // it may still read the source opened again
-  if (source_again_ != os::kNoFile) os::close(source_again_);
+  check_.reset();
   if (have_in && in_fd != os::kNoFile && in_fd != os::standard_input()) os::close(in_fd);
+  if (!have_in && stdin_copy_ != os::kNoFile) os::close(stdin_copy_);
 }
 
 void Files::finish(DosWriter& out) {
   out.close(have_out);
   if (check_) check_same_script();
-  if (have_in) os::close(in_fd);
+  if (have_in || in_fd == stdin_copy_) os::close(in_fd);
   in_fd = os::kNoFile;
+  stdin_copy_ = os::kNoFile;
   if (have_out && keeps_unchanged_ && same_bytes(work_path, out_path)) {
     changed_ = false;
     os::remove(work_path);
@@ -392,10 +398,7 @@ std::vector<FileName> with_folders_walked(const std::vector<FileName>& names) {
 // nothing.
 void Files::check_same_script() {
   const std::int64_t differs = check_->finish();
-  // The source opened again goes before the rename: Windows replaces no file that is open.
   check_.reset();
-  if (source_again_ != os::kNoFile) os::close(source_again_);
-  source_again_ = os::kNoFile;
   if (differs < 0) return;
   const os::File source = os::open_source(in_path);
   const long line = source == os::kNoFile ? 1 : line_of_token(source, differs);
@@ -406,6 +409,11 @@ void Files::check_same_script() {
 // A message names a work file only while it is there: another run may have renamed it away.
 std::string Files::kept_work() const {
   return work_made && os::exists(work_path) ? work_name : std::string();
+}
+
+std::string Files::unchanged_name() const {
+  if (have_out) return out_name;
+  return in_fd == stdin_copy_ ? std::string() : in_name;
 }
 
 std::string Files::abandon(DosWriter& out) {

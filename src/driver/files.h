@@ -44,6 +44,9 @@ class Files {
   void open_standard_input(const Settings& s, DosReader& in, std::string name);
   // The source as it was opened.
   os::File source_file() const { return in_fd; }
+  // The file a refused settled form leaves unchanged, for its message: the output, else the
+  // source; none for standard input.
+  std::string unchanged_name() const;
   // Closes the streams and has the work file replace the output file, once the tokens of what
   // was written are found to be those of the source.
   void finish(DosWriter& out);
@@ -63,8 +66,8 @@ class Files {
   bool work_is_whole() const { return rename_tried; }
   const std::string& output_name() const { return out_name; }
 
-  // The output will be the settled form, written after all its passes: the check before the
-  // rename reads the source file again instead of the text the first pass reads.
+  // The output will be the settled form, written after all its passes and checked by them;
+  // standard input is kept in a temporary file, for that check to read again.
   void settling() { settling_ = true; }
   // What the header calls standard input.
   void stdin_named(std::string name) { stdin_name_ = std::move(name); }
@@ -91,6 +94,7 @@ class Files {
   void discard_typed_ahead();
   void replace_output();
   void check_same_script();
+  os::File copy_standard_input();
   void refuse_work_over_source() const;
   void forget_work();
 
@@ -108,7 +112,7 @@ class Files {
   bool settling_ = false;
   std::string stdin_name_;
   bool following_links_ = false;
-  os::File source_again_ = os::kNoFile;  // the source opened once more for the check
+  os::File stdin_copy_ = os::kNoFile;  // standard input kept in a temporary file
   bool regular_only_ = false;
   bool cleans_up_ = false;          // a signal or a failure removes the work file
   bool refuses_read_only_ = false;  // a file no one may write is not replaced

@@ -120,7 +120,8 @@ int Run::execute(int argc, char** argv) {
 // other line as the source has it (worked out in memory), checked to keep the source's tokens.
 void Run::settle_into(DosWriter& dest, const std::string& header_name) {
   if (cl_ == nullptr || cl_->lines.empty()) {
-    settle(*formatter_, dest, header_name);
+    settle(*formatter_, dest, ScriptBytes{.file = files_->source_file(), .text = {}}, header_name,
+           files_->unchanged_name());
     return;
   }
   const os::File f = files_->source_file();

@@ -26,6 +26,7 @@ std::string own_line_message(std::string_view what) {
 
 std::string not_same_script_phrase(std::string_view out_name) {
   std::string m("the formatted text would not be the same script from here on; ");
+  if (out_name.empty()) return m.append("nothing was written");
   m.append(out_name).append(" is unchanged");
   return m;
 }

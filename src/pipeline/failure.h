@@ -18,7 +18,8 @@ std::string where_message(std::string_view name, long line, std::string_view wha
 std::string whole_file_message(std::string_view name, std::string_view what);
 // A phrase that names what it is about: "braxo: WHAT"
 std::string own_line_message(std::string_view what);
-// The formatted text does not have the source's tokens from a line on.
+// The formatted text does not have the source's tokens from a line on; `out_name` is unchanged
+// (none: nothing was written).
 std::string not_same_script_phrase(std::string_view out_name);
 }  // namespace msg
 

@@ -8,8 +8,6 @@
 #include "format/messages.h"
 #include "pipeline/failure.h"
 #include "pipeline/settle.h"
-#include "pipeline/token_check.h"
-#include "pipeline/tokens.h"
 
 namespace braxo {
 
@@ -31,13 +29,8 @@ void settled(std::string_view script, Formatter& f, std::string& output, std::st
   std::string text;
   DosWriter dest;
   dest.attach_string(&text);
-  TokenCheck check(f.settings.header_trailer != 0, script);
-  dest.tap(&check.output());
-  settle(f, dest, settled_header_name(header_name));
+  settle(f, dest, ScriptBytes{.text = script}, settled_header_name(header_name), label);
   dest.flush();
-  const std::int64_t differs = check.finish();
-  if (differs >= 0)
-    fatal(kExitFatal, std::string(), msg::not_same_script_phrase(label), line_of_token(script, differs));
   output = std::move(text);
 }
 

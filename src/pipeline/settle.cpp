@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "format/messages.h"
+#include "pipeline/failure.h"
+#include "pipeline/token_check.h"
+#include "pipeline/tokens.h"
 
 namespace braxo {
 
@@ -468,9 +471,33 @@ void copy_out(os::File settled, DosWriter& dest, bool lf) {
   if (held_cr) dest.write_as_is("\r");
 }
 
+// The settled text in `settled` (its body, without header and trailer) must have the tokens of
+// the script: else nothing of it leaves.
+void check_same_script(os::File settled, const ScriptBytes& script, bool header_trailer,
+                       std::string_view name) {
+  const bool in_file = script.file != os::kNoFile;
+  std::unique_ptr<TokenCheck> check =
+      in_file ? std::make_unique<TokenCheck>(header_trailer, script.file, TokenCheck::Output::kBody)
+              : std::make_unique<TokenCheck>(header_trailer, script.text, TokenCheck::Output::kBody);
+  if (!os::rewind(settled, false)) temp_failed();
+  const auto buf = std::make_unique<unsigned char[]>(kHeapBlock);
+  for (;;) {
+    const long got = os::read(settled, buf.get(), kHeapBlock);
+    if (got < 0) temp_failed();
+    if (got == 0) break;
+    check->output().put(buf.get(), static_cast<std::size_t>(got));
+  }
+  const std::int64_t differs = check->finish();
+  check.reset();
+  if (differs < 0) return;
+  const long line = in_file ? line_of_token(script.file, differs) : line_of_token(script.text, differs);
+  fatal(kExitFatal, std::string(), msg::not_same_script_phrase(name), line);
+}
+
 }  // namespace
 
-void settle(Formatter& first, DosWriter& dest, std::string_view header_name) {
+void settle(Formatter& first, DosWriter& dest, const ScriptBytes& script, std::string_view header_name,
+            std::string_view name) {
   Settings s = first.settings;
   const bool trailer = s.header_trailer != 0;
   s.header_trailer = 0;  // written once, around the settled text
@@ -485,6 +512,7 @@ void settle(Formatter& first, DosWriter& dest, std::string_view header_name) {
   first_pass(first, a->file, unframed.framed.get(), s);
   if (!trailer) source_lf = first.in.reads_lf_line_ends();
   later_passes(a, b, s);
+  check_same_script(a->file, script, trailer, name);
   Settings out = first.settings;
   out.header_trailer = trailer ? 1 : 0;
   if (out.line_ends == 2) out.line_ends = source_lf ? 1 : 0;

@@ -122,13 +122,23 @@ class FileComparison final : public ByteSink {
   std::unique_ptr<unsigned char[]> buf_ = std::make_unique<unsigned char[]>(kHeapBlock);
 };
 
+// The script the first pass reads, as it can be read again from its start: an open file (read
+// at offsets) or a text in memory, which outlives the run.
+struct ScriptBytes {
+  os::File file = os::kNoFile;
+  std::string_view text;
+};
+
 // Formats the script `first` reads to its settled form under first.settings and writes it to
 // `dest` (after whatever `dest` holds already), then the trailer when the settings ask for one.
 // The passes go through temporary files; `dest` gets nothing unless the text settles within
-// kMaxSettlePasses passes. Fatal errors of the first pass leave as they are met; a later pass
-// that fails, or a text that does not settle, ends the run with a Fatal about the whole text.
+// kMaxSettlePasses passes and has the tokens of `script`, which must be the bytes `first` reads.
+// Fatal errors of the first pass leave as they are met; a later pass that fails, a text that
+// does not settle, or one that would not be the same script ends the run with a Fatal about
+// the whole text (the last one names `name` as unchanged, or says nothing was written).
 // With `header_name`, settle writes the header itself (when the settings ask for one), in the
 // line ends of the output: with --line-ends=keep those are only known once the script is read.
-void settle(Formatter& first, DosWriter& dest, std::string_view header_name = {});
+void settle(Formatter& first, DosWriter& dest, const ScriptBytes& script, std::string_view header_name = {},
+            std::string_view name = {});
 
 }  // namespace braxo

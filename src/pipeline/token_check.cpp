@@ -14,8 +14,9 @@ constexpr std::size_t kMaxWaiting = 4;
 }  // namespace
 #endif
 
-TokenCheck::TokenCheck(bool header_trailer, os::File source_file)
+TokenCheck::TokenCheck(bool header_trailer, os::File source_file, Output output)
     : header_trailer_(header_trailer),
+      output_framed_(output == Output::kFramed),
       source_file_(source_file),
       source_given_(source_file != os::kNoFile),
       readers_{TokenReader(!source_given_), TokenReader(false)},
@@ -23,8 +24,9 @@ TokenCheck::TokenCheck(bool header_trailer, os::File source_file)
   start();
 }
 
-TokenCheck::TokenCheck(bool header_trailer, std::string_view source_text)
+TokenCheck::TokenCheck(bool header_trailer, std::string_view source_text, Output output)
     : header_trailer_(header_trailer),
+      output_framed_(output == Output::kFramed),
       source_file_(os::kNoFile),
       source_text_(source_text),
       source_given_(true),
@@ -164,9 +166,9 @@ void TokenCheck::take_piece(std::unique_lock<std::mutex>& lock) {
 
 void TokenCheck::read(int side, Piece& piece) {
   if (ended_[side]) return;
-  // The source as a reader delivers it keeps whatever header it has; the output and a source
-  // file read again lose braxo's.
-  const bool framed = header_trailer_ && (side == 1 || source_given_);
+  // The source as a reader delivers it keeps whatever header it has; a framed output and a
+  // source file read again lose braxo's.
+  const bool framed = header_trailer_ && (side == 1 ? output_framed_ : source_given_);
   if (framed) {
     frames_[side].put(piece.bytes.data(), piece.bytes.size());
   } else {

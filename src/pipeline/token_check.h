@@ -26,9 +26,13 @@ namespace braxo {
 // waits for little more than the last block.
 class TokenCheck {
  public:
-  explicit TokenCheck(bool header_trailer, os::File source_file = os::kNoFile);
+  // What output() is given: the text as written, whose header line and trailer (when
+  // `header_trailer`) are braxo's; or a body that gets them only once it is checked.
+  enum class Output : std::uint8_t { kFramed, kBody };
+  explicit TokenCheck(bool header_trailer, os::File source_file = os::kNoFile,
+                      Output output = Output::kFramed);
   // The source as a text in memory, read as a source file is, which must outlive the check.
-  TokenCheck(bool header_trailer, std::string_view source_text);
+  TokenCheck(bool header_trailer, std::string_view source_text, Output output = Output::kFramed);
   ~TokenCheck();
   TokenCheck(const TokenCheck&) = delete;
   TokenCheck& operator=(const TokenCheck&) = delete;
@@ -69,6 +73,7 @@ class TokenCheck {
   Tap source_{*this, 0};
   Tap output_{*this, 1};
   bool header_trailer_;
+  bool output_framed_;
   os::File source_file_;
   std::string_view source_text_;
   bool source_given_;  // the check reads the source itself, from the file or the text

@@ -211,8 +211,8 @@ TEST(Files, WildcardsMatchAsWindowsToolsMatchThem) {
 }
 
 // The text written is not the formatter's here but one with a fault put in by hand: the output
-// file is replaced only when the tokens are the source's, and the message names the first line
-// of the source whose token differs.
+// file of a classic run is replaced only when the tokens are the source's, and the message names
+// the first line of the source whose token differs. (The settled form checks its own text.)
 TEST(Files, AFileIsReplacedOnlyByTheSameScript) {
   struct Case {
     const char* name;
@@ -225,10 +225,9 @@ TEST(Files, AFileIsReplacedOnlyByTheSameScript) {
       {"a brace lost at the end", "main()\n{\n    a b;\n", 4},
       {"a token more", "main()\n{\n    a b;\n}\n}\n", 4},
   };
-  for (const bool settling : {false, true}) {
+  {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) +
-                   (settling ? ", the source read again" : ", the source as it is read"));
+      SCOPED_TRACE(c.name);
       TempDir dir;
       write_file(dir.file("A.SLT"), "main()\n{\na b;\n}\n");
       write_file(dir.file("OUT.SLT"), "old");
@@ -238,7 +237,6 @@ TEST(Files, AFileIsReplacedOnlyByTheSameScript) {
       DosReader in;
       DosWriter out;
       const FileName source{dir.file("A.SLT"), "a", true}, output{dir.file("OUT.SLT"), "out", true};
-      if (settling) files.settling();
       files.open_files({source, output}, s, in, out);
       const unsigned char *begin, *end;
       while (in.next_block(begin, end)) {

@@ -119,9 +119,10 @@ TEST(Safety, TextAfterTheCtrlZIsRefusedByTheModernModes) {
   }
 }
 
-// Where the classic rules change a token (they pad "+=" apart like an assignment, and join the
-// lines of a "for" header at a caret inside its string), the check sees it and nothing is
-// replaced.
+// Where the classic rules change a token (they pad "+=" apart like an assignment, join the
+// lines of a "for" header at a caret inside its string, and join "n^" with the next line),
+// every entry sees it: nothing is replaced and no byte of the settled form is written, with
+// status 4 and the one message, also from --check and --diff (it is no "not formatted").
 TEST(Safety, TokensTheClassicRulesChangeAreRefused) {
   struct Case {
     const char* name;
@@ -130,18 +131,42 @@ TEST(Safety, TokensTheClassicRulesChangeAreRefused) {
       {"a compound assignment", "main()\r\n{\r\nint a=b+=1;\r\n}\r\n"},
       {"a caret and line end in a string",
        "main()\r\n{\r\nfor (i = 0; i < 2; prints(\"a^\r\nb\")) x;\r\n}\r\n"},
+      {"a caret at a line end in a for header",
+       "main()\r\n{\r\nfor (i=0; i<n^\r\nmax; i++)\r\nx();\r\n}\r\n"},
+  };
+  struct Entry {
+    std::vector<std::string> args;
+    bool from_stdin;
+    const char* where;  // how the message names the script
+  } entries[] = {
+      {{"--quiet", "--in-place", "p.slt"}, false, "p.slt:3:"},
+      {{"-R0", "p.slt", "out"}, false, "p.slt:3:"},
+      {{"--settle", "p.slt"}, false, "p.slt:3:"},
+      {{"--settle", "-R0", "p.slt", "out"}, false, "p.slt:3:"},
+      {{"--check", "p.slt"}, false, "p.slt:3:"},
+      {{"--diff", "p.slt"}, false, "p.slt:3:"},
+      {{"--in-place", "."}, false, "./p.slt:3:"},
+      {{"--settle"}, true, "<stdin>:3:"},
+      {{"--settle", "-"}, true, "<stdin>:3:"},
+      {{"--check", "-"}, true, "-:3:"},
+      {{"--diff", "-"}, true, "-:3:"},
+      {{"--settle", "--stdin-name", "p.slt"}, true, "p.slt:3:"},
   };
   for (const Case& c : cases) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--quiet", "--in-place", "p.slt"}, {"-R0", "p.slt", "out"}}) {
-      SCOPED_TRACE(std::string(c.name) + ", " + args[0]);
+    for (const Entry& e : entries) {
+      SCOPED_TRACE(std::string(c.name) + ", " + e.args[0] + " " + e.args.back());
       TempDir dir;
       write_file(dir.file("p.slt"), c.script);
-      const test::Process p = test::run_braxo(args, "", dir.path);
+      const test::Process p = test::run_braxo(e.args, e.from_stdin ? c.script : "", dir.path);
       EXPECT_EQ(p.status, 4);
-      EXPECT_NE(p.err.find("p.slt:3: the formatted text would not be the same script"), std::string::npos)
+      EXPECT_NE(p.err.find(std::string(e.where) + " the formatted text would not be the same script"),
+                std::string::npos)
           << p.err;
+      if (e.args[0] != "-R0") {
+        EXPECT_EQ(p.out, "");
+      }
       EXPECT_EQ(read_file(dir.file("p.slt")), c.script);
+      EXPECT_FALSE(fs::exists(dir.file("out.slt")) || fs::exists(dir.file("OUT.SLT")));
     }
   }
 }

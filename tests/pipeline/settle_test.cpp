@@ -124,7 +124,7 @@ test::Formatted settled(std::string_view input, const Settings& s = Settings{}) 
   std::string out;
   dest.attach_string(&out);
   try {
-    settle(b.f, dest);
+    settle(b.f, dest, ScriptBytes{.text = b.text});
   } catch (const Fatal& f) {
     r.status = f.status;
     r.message = f.phrase;
@@ -162,7 +162,7 @@ TEST(Settle, HeaderAndTrailerStandOnceAroundTheSettledText) {
   std::string out;
   dest.attach_string(&out);
   dest.write("/**+*****) A.SLT (*******+**/\n");
-  settle(b.f, dest);
+  settle(b.f, dest, ScriptBytes{.text = b.text});
   EXPECT_EQ(out, dos("/**+*****) A.SLT (*******+**/\nx; \t\t\t\t\t// c\n/*+***********) end of program "
                      "(************+*/\n"));
 }
@@ -175,7 +175,7 @@ TEST(Settle, WithHeaderAndTrailerItsOwnAreReplacedNotDoubled) {
     std::string out;
     dest.attach_string(&out);
     dest.write("/**+*****) A.SLT (*******+**/\n");
-    settle(b.f, dest);
+    settle(b.f, dest, ScriptBytes{.text = b.text});
     return out;
   };
   const std::string once = with_header("f()\n{\nx;\n}\n");
@@ -186,7 +186,7 @@ TEST(Settle, WithHeaderAndTrailerItsOwnAreReplacedNotDoubled) {
   std::string out;
   dest.attach_string(&out);
   try {
-    settle(b.f, dest);
+    settle(b.f, dest, ScriptBytes{.text = b.text});
     FAIL() << "an open brace at the end must end the run";
   } catch (const Fatal& f) {
     EXPECT_EQ(f.line, 7);
