@@ -44,6 +44,20 @@ bool is_modern_mode(std::string_view word) {
 // A name: a host path as typed, or a DOS name.
 FileName name_as_typed(char* arg) { return arg[0] == '/' ? FileName{arg, arg, true} : dos_name(arg); }
 
+// A name in a modern command line: where it names a folder, or a file with an extension, as
+// typed, it is that one, also where a name of other case stands beside it; the others are found
+// as DOS finds them (ignoring case, with .SLT added).
+FileName modern_name(char* arg) {
+  if (!os::kNamesIgnoreCase) {
+    const os::PathKind kind = os::path_kind(arg);
+    const std::string_view last = base_name(arg);
+    if (kind == os::PathKind::kFolder || kind == os::PathKind::kLinkToFolder ||
+        (kind == os::PathKind::kFile && last.find('.') != std::string_view::npos))
+      return FileName{arg, arg, true};
+  }
+  return name_as_typed(arg);
+}
+
 // A long option of a modern command line that sets a setting, its value taken from "=VALUE" or
 // from the next argument; anything else that begins with "--" ends the run.
 OptionWord long_setting(std::string_view word, int& a, int argc, char** argv) {
@@ -142,7 +156,7 @@ CommandLine read_command_line(int argc, char** argv) {
       } else if (is_option_string(arg)) {
         cl.modern_options.push_back(OptionWord{arg, std::string(), std::string()});
       } else {
-        cl.names.push_back(name_as_typed(arg));
+        cl.names.push_back(modern_name(arg));
       }
     } else if (os::kSlashPathsAreHostPaths && arg[0] == '/' && std::strchr(arg + 1, '/') != nullptr &&
                !is_option_string(arg)) {

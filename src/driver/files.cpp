@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <random>
 #include <vector>
 
 #include "base/chars.h"
@@ -182,7 +183,15 @@ void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWri
     work_name = out_name.substr(0, out_name.rfind('.')) + ".$$$";
     if (!host_names) check_length(work_name);
     have_out = true;
-    out.attach_file(open_file(1), work_name);
+    const os::File work = open_file(1);
+    if (work == os::kNoFile) {
+      // Nothing can replace the file: it is compared with its settled form instead, and only
+      // a file that would change is refused.
+      unchanged_only_ = std::make_unique<FileComparison>(in_fd);
+      out.attach_sink(unchanged_only_.get());
+    } else {
+      out.attach_file(work, work_name);
+    }
     // The settled form checks its text itself, before any of it is written.
     if (!settling_) {
       check_ = std::make_unique<TokenCheck>(settings_.header_trailer != 0);
@@ -207,6 +216,7 @@ os::File Files::open_file(int mode) {
     // The message names the file looked for, which may not be the name as typed.
     if (f == os::kNoFile)
       fatal(kExitFatal, msg::open_failed_message(in_name), in_path + ": " + os::last_error(), kOwnLine);
+    source_identity_ = os::identity(f);
     return f;
   }
   if (mode != 1) {
@@ -223,28 +233,78 @@ os::File Files::open_file(int mode) {
       work_name = work_path;
     }
   }
-  refuse_work_over_source();
+  // A modern mode's work file has a name of its own; the classic one is OUT.$$$, as ever.
+  if (!cleans_up_) refuse_work_over_source();
   if (refuses_read_only_ && !os::is_writable(out_path)) {
-    fatal(kExitFatal, std::string(), "is read-only; nothing was written", kWholeText);
+    return cannot_replace(Fatal{kExitFatal, std::string(), "is read-only; nothing was written", kWholeText});
   }
   if (settings_.confirm_overwrite != 0) {
     if (os::exists(out_path)) ask_overwrite(out_name);
-    if (os::exists(work_path)) ask_overwrite(work_name);
+    if (!cleans_up_ && os::exists(work_path)) ask_overwrite(work_name);
   }
-  // Whatever stands at the work name goes, and the file is made anew without following a link
-  // planted there, so the run can never write through that name into another file. A signal
-  // removes it from before it is made, so that none can leave it behind.
-  if (cleans_up_) removed_on_signal_ = os::remove_on_signal(work_path);
-  const os::File f = os::create_work_file(work_path);
+  // What must still stand at the output's name when the work file replaces it: the file read,
+  // or whatever stands there now.
+  expected_output_ =
+      have_in && os::is_same_file(in_fd, out_path) ? source_identity_ : os::identity_at(out_path);
+  const os::File f = cleans_up_ ? create_unique_work() : create_classic_work();
   if (f == os::kNoFile) {
     const std::string reason = os::last_error();
     forget_work();
+    if (cleans_up_) {
+      return cannot_replace(Fatal{
+          kExitFatal, std::string(),
+          out_name + ": no work file can be made beside it (" + reason + "); nothing was written", kOwnLine});
+    }
     fatal(kExitFatal, msg::work_failed_message(work_name), work_name + ": cannot be made: " + reason,
           kOwnLine);
   }
   work_made = true;
+  // A file keeps its owner and group: where the system does not allow that, it is not replaced.
+  if (!os::copy_owner(out_path, f)) {
+    const std::string reason = os::last_error();
+    os::close(f);
+    os::remove(work_path);
+    work_made = false;
+    forget_work();
+    fatal(kExitFatal, std::string(),
+          out_name + ": its owner and group cannot be kept (" + reason + "); nothing was written", kOwnLine);
+  }
   os::copy_permissions(out_path, f);
   return f;
+}
+
+// A file in place that cannot be replaced fails only if it would change; elsewhere at once.
+os::File Files::cannot_replace(Fatal why) {
+  if (!keeps_unchanged_) throw why;
+  cannot_replace_ = std::move(why);
+  return os::kNoFile;
+}
+
+// Whatever stands at the work name goes, and the file is made anew without following a link
+// planted there, so the run can never write through that name into another file.
+os::File Files::create_classic_work() { return os::create_work_file(work_path); }
+
+// A hidden name beside the output that no other file has: made only where nothing stands, so
+// that no file of anyone else's is ever opened or removed. A signal removes it from before it
+// is made, so that none can leave it behind.
+os::File Files::create_unique_work() {
+  const std::size_t cut = out_path.find_last_of(os::kNamesIgnoreCase ? "\\/:" : "/");
+  const std::string folder = cut == std::string::npos ? std::string() : out_path.substr(0, cut + 1);
+  const std::string base = out_path.substr(folder.size());
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  for (int tries = 0; tries < 100; ++tries) {
+    std::string name = folder + "." + base + ".braxo-";
+    for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    work_path = work_name = name;
+    removed_on_signal_ = os::remove_on_signal(work_path);
+    const os::File f = os::create_new_file(work_path);
+    if (f != os::kNoFile) return f;
+    const bool taken = os::exists_already();
+    forget_work();
+    if (!taken) break;
+  }
+  return os::kNoFile;
 }
 
 // A source whose name is the work name would be removed when the work file is made: it is
@@ -312,6 +372,16 @@ Files::~Files() {
 }
 
 void Files::finish(DosWriter& out) {
+  if (unchanged_only_) {
+    out.close(false);
+    const bool same = unchanged_only_->same_to_end();
+    unchanged_only_.reset();
+    if (!same) throw cannot_replace_;
+    changed_ = false;
+    os::close(in_fd);
+    in_fd = os::kNoFile;
+    return;
+  }
   out.close(have_out);
   if (check_) check_same_script();
   if (have_in || in_fd == stdin_copy_) os::close(in_fd);
@@ -429,9 +499,26 @@ std::string Files::abandon(DosWriter& out) {
 // One rename puts the finished text in place: the output file never stops existing and never
 // holds part of a text.
 void Files::replace_output() {
-  rename_tried = true;
+  // A file saved at the output's name during the run (by an editor, say) is kept as it is.
+  if (os::identity_at(out_path) != expected_output_) {
+    os::remove(work_path);
+    work_made = false;
+    forget_work();
+    fatal(kExitFatal, std::string(),
+          out_name + ": changed during the run; it is kept as it is and nothing was written", kOwnLine);
+  }
   const bool replaced = os::replace(work_path, out_path);
   if (replaced) forget_work();
+  if (!replaced && cleans_up_) {
+    // A modern mode's work file is nobody's to look for: it goes.
+    const std::string reason = os::last_error();
+    os::remove(work_path);
+    work_made = false;
+    forget_work();
+    fatal(kExitFatal, std::string(), out_name + ": cannot be replaced (" + reason + "); nothing was written",
+          kOwnLine);
+  }
+  rename_tried = true;
   if (!replaced) {
     fatal(kExitFatal, msg::rename_failed_message(work_name, out_name),
           work_name + " cannot replace " + out_name + ": " + os::last_error(), kOwnLine);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "format/settings.h"
 #include "io/dos_stream.h"
 #include "io/os.h"
@@ -96,6 +97,9 @@ class Files {
   void check_same_script();
   os::File copy_standard_input();
   void refuse_work_over_source() const;
+  os::File cannot_replace(Fatal why);
+  os::File create_classic_work();
+  os::File create_unique_work();
   void forget_work();
 
   Settings settings_;
@@ -112,7 +116,11 @@ class Files {
   bool settling_ = false;
   std::string stdin_name_;
   bool following_links_ = false;
-  os::File stdin_copy_ = os::kNoFile;  // standard input kept in a temporary file
+  os::File stdin_copy_ = os::kNoFile;               // standard input kept in a temporary file
+  std::unique_ptr<FileComparison> unchanged_only_;  // no work file: the output compared instead
+  Fatal cannot_replace_{kExitFatal, {}, {}, 0};     // why the output could not be replaced
+  os::Identity source_identity_;                    // the source as it was opened
+  os::Identity expected_output_;                    // what stands at the output's name until it is replaced
   bool regular_only_ = false;
   bool cleans_up_ = false;          // a signal or a failure removes the work file
   bool refuses_read_only_ = false;  // a file no one may write is not replaced

@@ -45,6 +45,24 @@ bool is_writable(const std::string& path);
 // The work file, created anew: whatever stands at its name goes first, and the file is never
 // opened through a link or reparse point planted there. kNoFile on failure.
 File create_work_file(const std::string& path);
+// A file made at `path` only if nothing stands there (not even a link), never through a link;
+// kNoFile on failure, with exists_already() telling when something stood there.
+File create_new_file(const std::string& path);
+bool exists_already();
+// Gives `file` the owner and group of the regular file at `path` when they differ from its own;
+// false when the system does not allow it (see last_error). Windows has nothing to carry over.
+bool copy_owner(const std::string& path, File file);
+// What tells a file apart from another saved in its place, or from itself changed: the device,
+// its number there, its size and the time of its last change. `found` is false when nothing
+// stands at the path (or the file cannot be asked).
+struct Identity {
+  bool found = false;
+  std::uint64_t device = 0, number = 0;
+  std::int64_t size = 0, changed = 0;
+  bool operator==(const Identity&) const = default;
+};
+Identity identity(File file);
+Identity identity_at(const std::string& path);  // a link is followed
 // Gives `file` the permission bits of the regular file at `path`, if there is one; set-user-ID,
 // set-group-ID and sticky bits are not carried over.
 void copy_permissions(const std::string& path, File file);

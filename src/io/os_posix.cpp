@@ -116,6 +116,47 @@ File create_work_file(const std::string& path) {
   return f < 0 ? kNoFile : f;
 }
 
+namespace {
+thread_local bool saved_exists = false;
+
+Identity identity_of(const struct stat& st) {
+  Identity id;
+  id.found = true;
+  id.device = static_cast<std::uint64_t>(st.st_dev);
+  id.number = static_cast<std::uint64_t>(st.st_ino);
+  id.size = static_cast<std::int64_t>(st.st_size);
+  id.changed = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return id;
+}
+}  // namespace
+
+File create_new_file(const std::string& path) {
+  const int f = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  saved_exists = f < 0 && errno == EEXIST;
+  if (f < 0) failed();
+  return f < 0 ? kNoFile : f;
+}
+
+bool exists_already() { return saved_exists; }
+
+bool copy_owner(const std::string& path, File file) {
+  struct stat want, have;
+  if (::stat(path.c_str(), &want) != 0 || !S_ISREG(want.st_mode)) return true;  // nothing to keep
+  if (::fstat(fd(file), &have) != 0) return failed();
+  if (have.st_uid == want.st_uid && have.st_gid == want.st_gid) return true;
+  return ::fchown(fd(file), want.st_uid, want.st_gid) == 0 || failed();
+}
+
+Identity identity(File file) {
+  struct stat st;
+  return ::fstat(fd(file), &st) == 0 ? identity_of(st) : Identity{};
+}
+
+Identity identity_at(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? identity_of(st) : Identity{};
+}
+
 void copy_permissions(const std::string& path, File file) {
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd(file), st.st_mode & 0777);

@@ -93,6 +93,48 @@ File create_work_file(const std::string& path) {
   return f;
 }
 
+namespace {
+thread_local bool saved_exists = false;
+
+Identity identity_of(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION i{};
+  if (!GetFileInformationByHandle(h, &i)) return Identity{};
+  Identity id;
+  id.found = true;
+  id.device = i.dwVolumeSerialNumber;
+  id.number = (static_cast<std::uint64_t>(i.nFileIndexHigh) << 32) | i.nFileIndexLow;
+  id.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(i.nFileSizeHigh) << 32) | i.nFileSizeLow);
+  id.changed = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(i.ftLastWriteTime.dwHighDateTime) << 32) | i.ftLastWriteTime.dwLowDateTime);
+  return id;
+}
+}  // namespace
+
+File create_new_file(const std::string& path) {
+  // CREATE_NEW fails on anything at the name; a reparse point is never followed.
+  const File f = file_of(CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  saved_exists =
+      f == kNoFile && (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS);
+  if (f == kNoFile) failed();
+  return f;
+}
+
+bool exists_already() { return saved_exists; }
+
+bool copy_owner(const std::string&, File) { return true; }
+
+Identity identity(File file) { return identity_of(handle(file)); }
+
+Identity identity_at(const std::string& path) {
+  const HANDLE h = CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Identity{};
+  const Identity id = identity_of(h);
+  CloseHandle(h);
+  return id;
+}
+
 // The attributes travel with the replacement instead (see replace).
 void copy_permissions(const std::string&, File) {}
 

@@ -30,8 +30,202 @@ std::vector<std::string> names_in(const std::string& dir) {
   return names;
 }
 
-// A source whose name is also its work name (or that is the same file under it) is never made
-// anew or removed: the run refuses, and the source keeps every byte.
+// Whether a modern mode's work file (hidden, beside the file) stands in `dir` within a few seconds.
+bool work_file_appears(const std::string& dir) {
+  for (int i = 0; i < 20000; ++i) {
+    for (const std::string& n : names_in(dir)) {
+      if (n.starts_with(".") && n.find(".braxo-") != std::string::npos) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
+}
+
+// The modern modes' work file has a name of its own, made where nothing stands: a NAME.$$$ of
+// the user's is never opened or removed, whether the file changes or not, and nothing is left.
+TEST(Safety, AWorkNameBraxoDidNotMakeIsLeftAlone) {
+  const std::string settled = "main()\r\n{\r\n    int x           = 1;\r\n}\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string script;
+    std::string notes;      // the user's file beside it
+    std::string formatted;  // what x.slt holds afterwards
+  } cases[] = {
+      {"in place, already settled", {"--in-place", "x.slt"}, settled, "x.$$$", settled},
+      {"in place, formatted", {"--in-place", "x.slt"}, kScript, "x.$$$", settled},
+      {"in place, upper-case work name", {"--in-place", "x.slt"}, kScript, "X.$$$", settled},
+      {"a folder", {"--in-place", "."}, kScript, "x.$$$", settled},
+      {"settled to an output", {"--settle", "-R0", "y.slt", "x.slt"}, kScript, "X.$$$", settled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.file("x.slt"), c.script);
+    if (c.args[1] == "-R0") write_file(dir.file("y.slt"), c.script);
+    write_file(dir.file(c.notes), "notes\n");
+    const auto before = names_in(dir.path);
+    std::vector<std::string> args = {"--quiet"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const test::Process p = test::run_braxo(args, "", dir.path);
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(read_file(dir.file(c.notes)), "notes\n");
+    EXPECT_EQ(read_file(dir.file("x.slt")), c.formatted);
+    EXPECT_EQ(names_in(dir.path), before);
+  }
+  // A file named as a classic work file is formatted in place like any other.
+  TempDir dir;
+  write_file(dir.file("G.$$$"), kScript);
+  const test::Process p = test::run_braxo({"--quiet", "--in-place", "G.$$$"}, "", dir.path);
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(read_file(dir.file("G.$$$")), settled);
+  EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"G.$$$"});
+}
+
+// A file saved by rename while braxo works on it (as editors save) is the user's newer text:
+// it is kept, the work file goes, and the run says so with status 4.
+TEST(Safety, AFileSavedDuringTheRunIsKept) {
+  std::string big;
+  for (int i = 0; big.size() < (16u << 20); ++i) big += "main()\r\n{\r\nint x=1;\r\n}\r\n";
+  TempDir dir;
+  write_file(dir.file("b.slt"), big);
+  write_file(dir.file("new"), "saved\r\n");
+  const std::string binary = fs::absolute(BRAXO_BINARY).string();
+  int err[2];
+  ASSERT_EQ(::pipe(err), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(err[1], 2);
+    if (::chdir(dir.path.c_str()) != 0) ::_exit(127);
+    ::execl(binary.c_str(), "braxo", "--in-place", "b.slt", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(err[1]);
+  ASSERT_TRUE(work_file_appears(dir.path));
+  ASSERT_EQ(::rename(dir.file("new").c_str(), dir.file("b.slt").c_str()), 0);
+  std::string message;
+  char buf[256];
+  for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;)
+    message.append(buf, static_cast<std::size_t>(n));
+  ::close(err[0]);
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  EXPECT_EQ(WEXITSTATUS(wstatus), 4);
+  EXPECT_NE(message.find("braxo: b.slt: changed during the run; it is kept as it is"), std::string::npos)
+      << message;
+  EXPECT_EQ(message.find("formatted\n"), std::string::npos) << message;
+  EXPECT_EQ(read_file(dir.file("b.slt")), "saved\r\n");
+  EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"b.slt"});
+}
+
+// Replaced in place, a file keeps its owner and group; where this user may not give them to
+// the new file, the file stays as it was. Needs root, to own files of others.
+TEST(Safety, InPlaceKeepsTheOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+  constexpr int kOwner = 12345, kOther = 23456;
+  {
+    TempDir dir;
+    write_file(dir.file("o.slt"), kScript);
+    ASSERT_EQ(::chown(dir.file("o.slt").c_str(), kOwner, kOther), 0);
+    ASSERT_EQ(::chmod(dir.file("o.slt").c_str(), 0664), 0);
+    const test::Process p = test::run_braxo({"--quiet", "--in-place", "o.slt"}, "", dir.path);
+    EXPECT_EQ(p.status, 0) << p.err;
+    struct stat st;
+    ASSERT_EQ(::stat(dir.file("o.slt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, static_cast<uid_t>(kOwner));
+    EXPECT_EQ(st.st_gid, static_cast<gid_t>(kOther));
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_NE(read_file(dir.file("o.slt")), kScript);
+  }
+  // A member of the group may write the file but not give a new one its owner.
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path.c_str(), 0777), 0);
+  write_file(dir.file("o.slt"), kScript);
+  ASSERT_EQ(::chown(dir.file("o.slt").c_str(), kOwner, kOther), 0);
+  ASSERT_EQ(::chmod(dir.file("o.slt").c_str(), 0666), 0);
+  const test::Process p =
+      test::run_braxo({"--quiet", "--in-place", "o.slt"}, "", dir.path, test::Stdout::kCaptured, kOther);
+  EXPECT_EQ(p.status, 4);
+  EXPECT_NE(p.err.find("braxo: o.slt: its owner and group cannot be kept"), std::string::npos) << p.err;
+  EXPECT_EQ(read_file(dir.file("o.slt")), kScript);
+  EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"o.slt"});
+}
+
+// Where nothing can be written (a read-only folder, a read-only file), a file that is already
+// settled needs nothing and is said to be so; only one that would change is refused.
+TEST(Safety, InPlaceWhereNothingCanBeWrittenRefusesOnlyAChange) {
+  const bool root = ::geteuid() == 0;
+  const int as_user = root ? 23456 : -1;  // root may write anywhere: a user of no privilege runs it
+  const std::string settled = "main()\r\n{\r\n    int x           = 1;\r\n}\r\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    bool read_only_folder;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"a read-only folder, settled", settled, true, 0, "0 files formatted, 1 already settled\n"},
+      {"a read-only folder, to format", kScript, true, 4, "braxo: x.slt: no work file can be made beside it"},
+      {"a read-only file, settled", settled, false, 0, "0 files formatted, 1 already settled\n"},
+      {"a read-only file, to format", kScript, false, 4, "braxo: x.slt: is read-only; nothing was written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.file("x.slt"), c.script);
+    ASSERT_EQ(::chmod(dir.file("x.slt").c_str(), c.read_only_folder ? 0644 : 0444), 0);
+    if (root) {
+      ASSERT_EQ(::chown(dir.file("x.slt").c_str(), as_user, as_user), 0);
+    }
+    ASSERT_EQ(::chmod(dir.path.c_str(), c.read_only_folder ? 0555 : 0777), 0);
+    const test::Process p =
+        test::run_braxo({"--in-place", "x.slt"}, "", dir.path, test::Stdout::kCaptured, as_user);
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0700), 0);
+    EXPECT_EQ(p.status, c.status) << p.err;
+    EXPECT_NE(p.err.find(c.says), std::string::npos) << p.err;
+    EXPECT_EQ(read_file(dir.file("x.slt")), c.script);
+    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"x.slt"});
+  }
+}
+
+// In the modern modes a name that stands as typed is that file, also beside one that differs
+// only in case (the classic run finds T.SLT, as DOS would); the messages name it.
+TEST(Safety, AModernModeTakesTheFileNamedAsTyped) {
+  const std::string settled = "main()\r\n{\r\n    int x           = 1;\r\n}\r\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* err;
+    const char* changed;  // the file that holds the settled form afterwards, if any
+  } cases[] = {
+      {{"--in-place", "t.slt"}, 0, "t.slt: formatted\n", "t.slt"},
+      {{"--in-place", "T.SLT"}, 0, "T.SLT: formatted\n", "T.SLT"},
+      {{"--check", "t.slt"}, 1, "t.slt: not formatted\n", nullptr},
+      {{"--settle", "-R0", "t.slt", "o.slt"}, 0, "", "o.slt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    TempDir dir;
+    write_file(dir.file("t.slt"), kScript);
+    write_file(dir.file("T.SLT"), "T()\r\n{\r\nint y=2;\r\n}\r\n");
+    write_file(dir.file("o.slt"), "");
+    const test::Process p = test::run_braxo(c.args, "", dir.path);
+    EXPECT_EQ(p.status, c.status) << p.err;
+    EXPECT_TRUE(p.err.starts_with(c.err)) << p.err;
+    for (const char* name : {"t.slt", "o.slt"}) {
+      if (c.changed && std::string(name) == c.changed) {
+        EXPECT_EQ(read_file(dir.file(name)), settled) << name;
+      }
+    }
+    if (!c.changed || std::string(c.changed) != "T.SLT") {
+      EXPECT_EQ(read_file(dir.file("T.SLT")), "T()\r\n{\r\nint y=2;\r\n}\r\n");
+    }
+  }
+}
+
+// A classic source whose name is also its work name (or that is the same file under it) is
+// never made anew or removed: the run refuses, and the source keeps every byte.
 TEST(Safety, AWorkNameThatNamesTheSourceLeavesTheSourceAlone) {
   struct Case {
     const char* name;
@@ -39,8 +233,6 @@ TEST(Safety, AWorkNameThatNamesTheSourceLeavesTheSourceAlone) {
     std::string source, text;
     const char* link = nullptr;  // a hard link to the source at this name
   } cases[] = {
-      {"in place", {"--quiet", "--in-place", "G.$$$"}, "G.$$$", kScript},
-      {"settled to an output", {"--quiet", "--settle", "-R0", "G.$$$", "g"}, "G.$$$", kScript},
       {"classic, a script that fails", {"-R0", "A.$$$", "a"}, "A.$$$", kUnclosed},
       {"classic, a script that formats", {"-R0", "A.$$$", "a"}, "A.$$$", kScript},
       {"the work name a link to the source", {"-R0", "b", "c"}, "B.SLT", kScript, "C.$$$"},
@@ -300,12 +492,7 @@ TEST(Safety, ASignalRemovesTheWorkFileOfAModernMode) {
       ::_exit(127);
     }
     // The work file stands from the start of the run to its rename.
-    bool seen = false;
-    for (int i = 0; i < 20000 && !seen; ++i) {
-      seen = fs::exists(dir.file("BIG.$$$")) || fs::exists(dir.file("big.$$$"));
-      if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    ASSERT_TRUE(seen);
+    ASSERT_TRUE(work_file_appears(dir.path));
     ::kill(pid, sig);
     int wstatus = 0;
     ::waitpid(pid, &wstatus, 0);

@@ -1,6 +1,7 @@
 #include "support/harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,7 +93,7 @@ TempDir::~TempDir() {
 }
 
 Process run_braxo(const std::vector<std::string>& args, std::string_view input, const std::string& cwd,
-                  Stdout where) {
+                  Stdout where, int as_user) {
   TempDir io;
   const std::string in_path = io.file("stdin"), out_path = io.file("stdout"), err_path = io.file("stderr");
   write_file(in_path, input);
@@ -114,7 +115,12 @@ Process run_braxo(const std::vector<std::string>& args, std::string_view input, 
                         ? ::open("/dev/full", O_WRONLY)
                         : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
+    if (in < 0 || out < 0 || err < 0) ::_exit(127);
+    if (as_user >= 0) {
+      const auto id = static_cast<uid_t>(as_user);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0) ::_exit(126);
+    }
+    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
     // A run that hangs fails its test (status 128 + SIGALRM) instead of stopping the suite.
     ::alarm(300);
     ::dup2(in, 0);

@@ -61,8 +61,9 @@ enum class Stdout { kCaptured, kDevFull, kClosedPipe };
 
 // Runs the built program in `cwd` with `args`, feeding `input`; standard output is captured,
 // or goes to /dev/full, or to a pipe whose reader has gone.
+// With `as_user` (a process run as root only), the program runs as that user and group.
 Process run_braxo(const std::vector<std::string>& args, std::string_view input, const std::string& cwd = ".",
-                  Stdout where = Stdout::kCaptured);
+                  Stdout where = Stdout::kCaptured, int as_user = -1);
 
 // A fresh empty directory, removed with its contents when the object goes.
 struct TempDir {
