@@ -86,7 +86,9 @@ std::string folder_of(const std::string& path) {
 }
 
 std::string find_config(const std::string& folder) {
-  std::string at = folder;
+  // The folder itself, however it is spelled: "sub/.." is the folder above sub, not sub.
+  std::string at = os::real_path(folder);
+  if (at.empty()) at = folder;
   if (!is_absolute(at)) {
     const std::string here = os::current_folder();
     if (here.empty()) return std::string();

@@ -132,6 +132,9 @@ std::vector<std::string> directory_entries(const std::string& dir);
 // anything else counts as what it leads to.
 enum class PathKind { kMissing, kFile, kFolder, kLinkToFolder, kOther };
 PathKind path_kind(const std::string& path);
+// The absolute path of an existing file or folder, with "." and ".." and (POSIX) every link
+// resolved, so that each spelling of a place gives the same path; empty on failure.
+std::string real_path(const std::string& path);
 // The folder the process runs in, as an absolute path; empty when it cannot be told.
 std::string current_folder();
 

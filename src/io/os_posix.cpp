@@ -336,6 +336,14 @@ PathKind path_kind(const std::string& path) {
   return S_ISREG(st.st_mode) ? PathKind::kFile : PathKind::kOther;
 }
 
+std::string real_path(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return {};
+  std::string resolved(real);
+  std::free(real);
+  return resolved;
+}
+
 std::string current_folder() {
   std::string path(4096, '\0');
   if (::getcwd(path.data(), path.size()) == nullptr) return std::string();

@@ -320,6 +320,13 @@ PathKind path_kind(const std::string& path) {
   return (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? PathKind::kLinkToFolder : PathKind::kFolder;
 }
 
+std::string real_path(const std::string& path) {
+  wchar_t full[MAX_PATH + 1];
+  const DWORD n = GetFullPathNameW(wide(path).c_str(), MAX_PATH + 1, full, nullptr);
+  if (n == 0 || n > MAX_PATH || GetFileAttributesW(full) == INVALID_FILE_ATTRIBUTES) return {};
+  return narrow(full);
+}
+
 std::string current_folder() {
   wchar_t path[MAX_PATH + 1];
   const DWORD n = GetCurrentDirectoryW(MAX_PATH + 1, path);

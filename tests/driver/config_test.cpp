@@ -36,10 +36,18 @@ TEST(Config, IsFoundFromTheScriptsFolderUpwardAndTheCommandLineWins) {
   write_file(dir.file("top/b.slt"), kScript);
   write_file(dir.file("c.slt"), kScript);
   write_file(dir.file("extra.toml"), "spaces = true\n");
+  std::filesystem::create_directory_symlink(dir.file("top/mid/low"), dir.file("link"));
   const struct {
     std::vector<std::string> args;
     const char* expected;
+    std::string cwd = ".";
   } rows[] = {
+      // The search starts at the folder that holds the script, however its name is spelled.
+      {{"../../../c.slt"}, "indent = 4;comment-column = 41;spaces = false;", "top/mid/low"},
+      {{dir.file("c.slt")}, "indent = 4;comment-column = 41;spaces = false;", "top/mid/low"},
+      {{dir.file("top/mid/low/../../b.slt")}, "indent = 2;comment-column = 33;spaces = false;", "top"},
+      {{"../../../c.slt"}, "indent = 4;comment-column = 41;spaces = false;", "link"},
+      {{"../../b.slt"}, "indent = 2;comment-column = 33;spaces = false;", "link"},
       {{"top/mid/low/a.slt"}, "indent = 3;comment-column = 41;spaces = false;"},  // the nearest file alone
       {{"top/b.slt"}, "indent = 2;comment-column = 33;spaces = false;"},
       {{"c.slt"}, "indent = 4;comment-column = 41;spaces = false;"},  // none above
@@ -52,7 +60,7 @@ TEST(Config, IsFoundFromTheScriptsFolderUpwardAndTheCommandLineWins) {
     std::vector<std::string> args = {"--print-config"};
     args.insert(args.end(), row.args.begin(), row.args.end());
     SCOPED_TRACE(testing::PrintToString(args));
-    const test::Process p = test::run_braxo(args, "", dir.path);
+    const test::Process p = test::run_braxo(args, "", dir.file(row.cwd));
     EXPECT_EQ(p.status, 0) << p.err;
     EXPECT_EQ(settings_line(p), row.expected) << p.out;
   }
