@@ -73,6 +73,16 @@ int Run::execute(int argc, char** argv) {
   }
   CommandLine cl = read_command_line(argc, argv);
   settle_ = cl.settle;
+  // A stream the modern modes may use that was closed would be taken by the first file
+  // opened: a work file would then be written as standard output, say.
+  if (cl.modern) {
+    const int closed = os::closed_standard_stream();
+    if (closed >= 0) {
+      static constexpr const char* kStreams[] = {"standard input", "standard output", "standard error"};
+      fatal(kExitFatal, std::string(),
+            std::string(kStreams[closed]) + " is closed; nothing was read or written", kOwnLine);
+    }
+  }
   if (cl.mode == Mode::kHelp) {
     print_help(stdout);
     std::fputs(msg::kLongOptionsHelp.data(), stdout);

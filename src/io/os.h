@@ -30,6 +30,10 @@ constexpr bool kShellExpandsWildcards = true;
 // own), and a closed pipe reported as a write error rather than a silent death.
 void init_process();
 
+// The first of standard input, output and error (0, 1, 2) that the process was started
+// without, or -1 when all three are open: a file opened then would take its place.
+int closed_standard_stream();
+
 File standard_input();
 File standard_output();
 

@@ -70,6 +70,13 @@ void sync_directory_of(const std::string& path) {
 
 void init_process() { std::signal(SIGPIPE, SIG_IGN); }
 
+int closed_standard_stream() {
+  for (int f = 0; f < 3; ++f) {
+    if (::fcntl(f, F_GETFD) == -1 && errno == EBADF) return f;
+  }
+  return -1;
+}
+
 File standard_input() { return STDIN_FILENO; }
 File standard_output() { return STDOUT_FILENO; }
 

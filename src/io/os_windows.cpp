@@ -48,6 +48,15 @@ void init_process() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
+int closed_standard_stream() {
+  const DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (int f = 0; f < 3; ++f) {
+    const HANDLE h = GetStdHandle(which[f]);
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return f;
+  }
+  return -1;
+}
+
 File standard_input() { return file_of(GetStdHandle(STD_INPUT_HANDLE)); }
 File standard_output() { return file_of(GetStdHandle(STD_OUTPUT_HANDLE)); }
 

@@ -224,6 +224,53 @@ TEST(Safety, AModernModeTakesTheFileNamedAsTyped) {
   }
 }
 
+// A standard stream closed at the start would be taken by the first file opened (the copy of
+// standard input, a work file): the modern modes refuse at once, before reading anything.
+TEST(Safety, AClosedStandardStreamIsRefusedAtTheStart) {
+  const std::string binary = fs::absolute(BRAXO_BINARY).string();
+  struct Case {
+    std::vector<std::string> args;
+    int closed;
+    const char* says;
+  } cases[] = {
+      {{"--settle", "-"}, 1, "braxo: standard output is closed; nothing was read or written\n"},
+      {{"--settle", "a.slt"}, 1, "braxo: standard output is closed; nothing was read or written\n"},
+      {{"--in-place", "a.slt"}, 0, "braxo: standard input is closed; nothing was read or written\n"},
+      {{"--check", "a.slt"}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + ", closed " + std::to_string(c.closed));
+    TempDir dir;
+    write_file(dir.file("a.slt"), kScript);
+    int err[2];
+    ASSERT_EQ(::pipe(err), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(err[1], c.closed == 2 ? 3 : 2);
+      ::close(c.closed);
+      if (::chdir(dir.path.c_str()) != 0) ::_exit(127);
+      std::vector<char*> argv = {const_cast<char*>("braxo")};
+      for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(binary.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(err[1]);
+    std::string message;
+    char buf[256];
+    for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;)
+      message.append(buf, static_cast<std::size_t>(n));
+    ::close(err[0]);
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    ASSERT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), 4);
+    EXPECT_EQ(message, c.says);
+    EXPECT_EQ(read_file(dir.file("a.slt")), kScript);
+    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"a.slt"});
+  }
+}
+
 // A classic source whose name is also its work name (or that is the same file under it) is
 // never made anew or removed: the run refuses, and the source keeps every byte.
 TEST(Safety, AWorkNameThatNamesTheSourceLeavesTheSourceAlone) {
