@@ -330,7 +330,13 @@ int Run::in_place(const std::vector<FileName>& files) {
 // Writes a unified diff of each file against its settled form: 0 when none would change, 1
 // when one would, 4 when one fails.
 int Run::diff(const std::vector<FileName>& files) {
-  std::string text;
+  // Standard output as the diff writes it: every write checked.
+  struct Stdout final : ByteSink {
+    void put(const unsigned char* p, std::size_t n) override {
+      if (!os::write_all(os::standard_output(), p, n))
+        fatal(kExitFatal, std::string(), "standard output cannot be written: " + os::last_error(), kOwnLine);
+    }
+  } out;
   return each_file(files, [&](const FileName& name) {
     settings_ = settings_for(name);
     new_run(settings_);
@@ -340,18 +346,24 @@ int Run::diff(const std::vector<FileName>& files) {
     } else {
       files_->open_source(name, settings_, formatter_->in);
     }
-    text.clear();
-    dest_->attach_string(&text);
+    struct Temp {
+      os::File file = os::create_temp_file();
+      ~Temp() {
+        if (file != os::kNoFile) os::close(file);
+      }
+    } settled;
+    if (settled.file == os::kNoFile)
+      fatal(kExitFatal, std::string(), "a temporary file for the diff cannot be made: " + os::last_error(),
+            kWholeText);
+    FileStage stage(settled.file);
+    dest_->attach_sink(&stage);
     settle_into(*dest_, settled_header_name(files_->source_name()));
-    const std::string before = file_bytes(files_->source_file());
-    files_->finish(*dest_);
-    if (before == text) return kExitOk;
+    dest_->flush();
     // Labelled with the file read, so that patch -p0 run where braxo ran finds it.
-    const std::string d =
-        unified_diff(before, text, is_standard_input(name) ? label_ : files_->source_path());
-    std::fwrite(d.data(), 1, d.size(), stdout);
-    if (std::fflush(stdout) != 0) fatal(kExitFatal, "\nUnable to write standard output. Cannot continue!\n");
-    return 1;
+    const bool changed = unified_diff(files_->source_file(), settled.file, settings_.header_trailer != 0,
+                                      is_standard_input(name) ? label_ : files_->source_path(), out);
+    files_->finish(*dest_);
+    return changed ? 1 : kExitOk;
   });
 }
 

@@ -5,11 +5,20 @@
 #include <string_view>
 #include <vector>
 
+#include "io/dos_stream.h"
+#include "io/os.h"
+
 namespace braxo {
 
-// "--- NAME" and "+++ NAME", then hunks with 3 lines of context; lines keep their CR, and a
-// last line without a line end is marked as diff marks it. Empty when the texts are equal.
-std::string unified_diff(std::string_view before, std::string_view after, std::string_view name);
+// Writes to `out` a unified diff of the text in the file `before` against the text in `after`,
+// its formatted form (the same tokens, in the same order): "--- NAME" and "+++ NAME", then hunks
+// with 3 lines of context; lines keep their CR, and a last line without a line end is marked as
+// diff marks it. False, and nothing written, when the texts are equal. With `framed`, the first
+// and last lines of `after` are braxo's header and trailer (and those of `before` where it
+// brings braxo's own). The lines correspond through their tokens, group by group, so the time is
+// linear in the texts and the memory holds a few lines (a hunk too large to hold goes through a
+// temporary file); texts whose tokens differ are one group from where they begin to differ.
+bool unified_diff(os::File before, os::File after, bool framed, std::string_view name, ByteSink& out);
 
 // The lines of a text without their line ends (LF, or CR-LF); a last line may have none.
 std::vector<std::string_view> bare_lines(std::string_view text);

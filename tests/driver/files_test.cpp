@@ -73,11 +73,25 @@ TEST(Files, ReplacedOutputKeepsItsPermissions) {
 }
 
 TEST(Files, OutputThatCannotBeWrittenEndsWithStatusFour) {
-  for (const test::Stdout where : {test::Stdout::kDevFull, test::Stdout::kClosedPipe}) {
-    SCOPED_TRACE(where == test::Stdout::kDevFull ? "/dev/full" : "closed pipe");
-    const test::Process p = test::run_braxo({}, kScript, ".", where);
-    EXPECT_EQ(p.status, 4);
-    EXPECT_NE(p.err.find("Unable to write standard output"), std::string::npos) << p.err;
+  TempDir dir;
+  write_file(dir.file("a.slt"), kScript);
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{}, "Unable to write standard output"},
+      {{"--settle", "-"}, "Unable to write standard output"},
+      {{"--diff", "a.slt"}, "braxo: standard output cannot be written: "},
+      {{"--diff", "-"}, "braxo: standard output cannot be written: "},
+  };
+  for (const Case& c : cases) {
+    for (const test::Stdout where : {test::Stdout::kDevFull, test::Stdout::kClosedPipe}) {
+      SCOPED_TRACE((c.args.empty() ? std::string("classic") : c.args[0] + " " + c.args[1]) +
+                   (where == test::Stdout::kDevFull ? ", /dev/full" : ", closed pipe"));
+      const test::Process p = test::run_braxo(c.args, kScript, dir.path, where);
+      EXPECT_EQ(p.status, 4);
+      EXPECT_NE(p.err.find(c.says), std::string::npos) << p.err;
+    }
   }
 }
 
