@@ -69,14 +69,32 @@ bool is_script_name(std::string_view name) {
          dos_upper(name[name.size() - 2]) == 'L' && dos_upper(name[name.size() - 1]) == 'T';
 }
 
-// The .slt files under a folder, in any order.
-void walk_folder(const std::string& dir, std::vector<std::string>& found) {
-  for (const std::string& e : os::directory_entries(dir)) {
+// The .slt files under a folder, in any order, and what could not be looked at: a folder that
+// cannot be read, and a script's name that leads nowhere (a link to nothing, to itself) or to
+// no regular file, each with why.
+void walk_folder(const std::string& dir, std::vector<FileName>& found) {
+  std::vector<std::string> entries;
+  if (!os::read_directory(dir, entries)) {
+    found.push_back(
+        FileName{dir, dir, true,
+                 "the folder cannot be read (" + os::last_error() + "); its scripts were not looked at"});
+    return;
+  }
+  for (const std::string& e : entries) {
     if (e == "." || e == "..") continue;
     const std::string path = dir + (dir.ends_with('/') || dir.ends_with('\\') ? "" : "/") + e;
     const os::PathKind kind = os::path_kind(path);
     if (kind == os::PathKind::kFolder && e[0] != '.') walk_folder(path, found);
-    if (kind == os::PathKind::kFile && is_script_name(e)) found.push_back(path);
+    if (!is_script_name(e)) continue;
+    if (kind == os::PathKind::kFile) found.push_back(FileName{path, path, true});
+    if (kind == os::PathKind::kOther) {
+      const os::File f = os::open_source(path, true);
+      if (f != os::kNoFile) {
+        os::close(f);
+      } else {
+        found.push_back(FileName{path, path, true, os::last_error() + "; it was passed over"});
+      }
+    }
   }
 }
 
@@ -456,10 +474,11 @@ std::vector<FileName> with_folders_walked(const std::vector<FileName>& names) {
       all.push_back(n);
       continue;
     }
-    std::vector<std::string> found;
+    std::vector<FileName> found;
     walk_folder(path, found);
-    std::sort(found.begin(), found.end());
-    for (std::string& f : found) all.push_back(FileName{f, f, true});
+    std::sort(found.begin(), found.end(),
+              [](const FileName& a, const FileName& b) { return a.text < b.text; });
+    for (FileName& f : found) all.push_back(std::move(f));
   }
   return all;
 }

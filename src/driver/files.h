@@ -24,6 +24,8 @@ struct FileName {
   std::string text;   // as used: a DOS name upper-cased, a host path as typed
   std::string typed;  // as the user typed it, for messages that say where
   bool host = false;  // a host path (it begins with '/'): no upper-casing, no 64-character limit
+  // Met in a folder walk and not to be read: why (the walk names it and goes on).
+  std::string problem = {};
 };
 
 class Files {
@@ -132,6 +134,7 @@ class Files {
 
 // The names with each folder among them replaced by the .slt files under it (the extension in
 // any case), sorted; hidden folders are passed over and a link to a folder is not followed.
+// What cannot be looked at comes among them with its problem.
 std::vector<FileName> with_folders_walked(const std::vector<FileName>& names);
 
 // Whether `name` matches `pattern`, where '*' stands for any run of characters and '?' for any

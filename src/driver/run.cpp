@@ -213,6 +213,7 @@ int Run::each_file(const std::vector<FileName>& files, One one) {
   for (const FileName& name : files) {
     label_ = name.typed;
     try {
+      if (!name.problem.empty()) fatal(kExitFatal, std::string(), name.problem, kWholeText);
       if (one(name) != kExitOk && status == kExitOk) status = 1;
     } catch (...) {
       report(as_fatal(std::current_exception()));

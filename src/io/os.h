@@ -132,6 +132,8 @@ bool exists(const std::string& path);
 bool replace(const std::string& from, const std::string& to);
 // The names in a directory; empty when it cannot be read.
 std::vector<std::string> directory_entries(const std::string& dir);
+// The same into `names`; false when the directory cannot be read (see last_error).
+bool read_directory(const std::string& dir, std::vector<std::string>& names);
 // What stands at a path, a link not followed: a link to a folder is told apart, a link to
 // anything else counts as what it leads to.
 enum class PathKind { kMissing, kFile, kFolder, kLinkToFolder, kOther };

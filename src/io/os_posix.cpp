@@ -327,11 +327,17 @@ bool replace(const std::string& from, const std::string& to) {
 
 std::vector<std::string> directory_entries(const std::string& dir) {
   std::vector<std::string> names;
+  read_directory(dir, names);
+  return names;
+}
+
+bool read_directory(const std::string& dir, std::vector<std::string>& names) {
   // Closed also when a name cannot be stored (out of memory).
   const std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
-  if (!d) return names;
+  if (!d) return failed();
+  errno = 0;
   while (const dirent* e = ::readdir(d.get())) names.emplace_back(e->d_name);
-  return names;
+  return errno == 0 || failed();
 }
 
 PathKind path_kind(const std::string& path) {

@@ -308,9 +308,14 @@ bool replace(const std::string& from, const std::string& to) {
 
 std::vector<std::string> directory_entries(const std::string& dir) {
   std::vector<std::string> names;
+  read_directory(dir, names);
+  return names;
+}
+
+bool read_directory(const std::string& dir, std::vector<std::string>& names) {
   WIN32_FIND_DATAW found;
   const HANDLE h = FindFirstFileW(wide(dir + "\\*").c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) return names;
+  if (h == INVALID_HANDLE_VALUE) return failed();
   // Closed also when a name cannot be stored (out of memory).
   struct Search {
     HANDLE h;
@@ -319,7 +324,7 @@ std::vector<std::string> directory_entries(const std::string& dir) {
   do {
     names.push_back(narrow(found.cFileName));
   } while (FindNextFileW(search.h, &found));
-  return names;
+  return GetLastError() == ERROR_NO_MORE_FILES || failed();
 }
 
 PathKind path_kind(const std::string& path) {

@@ -271,6 +271,42 @@ TEST(Safety, AClosedStandardStreamIsRefusedAtTheStart) {
   }
 }
 
+// A folder walk names what it cannot look at (a folder it cannot read, a script's name that
+// leads nowhere or to itself) and ends with status 4; the scripts it can read are still done.
+TEST(Safety, AFolderWalkNamesWhatItCannotRead) {
+  const bool root = ::geteuid() == 0;
+  const int as_user = root ? 23456 : -1;  // root reads any folder: a user of no privilege runs it
+  for (const char* mode : {"--check", "--in-place"}) {
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    fs::create_directories(dir.file("w/ok"));
+    fs::create_directories(dir.file("w/locked"));
+    write_file(dir.file("w/ok/a.slt"), kScript);
+    write_file(dir.file("w/locked/b.slt"), kScript);
+    fs::create_symlink("nowhere.slt", dir.file("w/ok/broken.slt"));
+    fs::create_symlink("self.slt", dir.file("w/ok/self.slt"));
+    if (root) {
+      for (const auto& e : fs::recursive_directory_iterator(dir.path))
+        ASSERT_EQ(::lchown(e.path().c_str(), as_user, as_user), 0);
+      ASSERT_EQ(::chmod(dir.path.c_str(), 0777), 0);
+    }
+    ASSERT_EQ(::chmod(dir.file("w/locked").c_str(), 0), 0);
+    const test::Process p = test::run_braxo({mode, "w"}, "", dir.path, test::Stdout::kCaptured, as_user);
+    ASSERT_EQ(::chmod(dir.file("w/locked").c_str(), 0700), 0);
+    EXPECT_EQ(p.status, 4);
+    for (const char* says : {"braxo: w/locked: the folder cannot be read (Permission denied)",
+                             "braxo: w/ok/broken.slt: No such file or directory; it was passed over",
+                             "braxo: w/ok/self.slt: Too many levels of symbolic links; it was passed over"}) {
+      EXPECT_NE(p.err.find(says), std::string::npos) << p.err;
+    }
+    EXPECT_NE(
+        p.err.find(std::string(mode) == "--check" ? "w/ok/a.slt: not formatted" : "w/ok/a.slt: formatted"),
+        std::string::npos)
+        << p.err;
+    EXPECT_EQ(read_file(dir.file("w/locked/b.slt")), kScript);
+  }
+}
+
 // A classic source whose name is also its work name (or that is the same file under it) is
 // never made anew or removed: the run refuses, and the source keeps every byte.
 TEST(Safety, AWorkNameThatNamesTheSourceLeavesTheSourceAlone) {
