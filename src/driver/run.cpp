@@ -107,8 +107,9 @@ int Run::execute(int argc, char** argv) {
   if (cl.mode != Mode::kClassic) {
     const std::vector<FileName> names =
         with_folders_walked(os::kShellExpandsWildcards ? cl.names : with_wildcards_expanded(cl.names));
-    // A configuration file that is wrong ends the run before any file is touched.
-    for (const FileName& name : names) settings_for(name);
+    // A configuration file that is wrong, or settings that --lines cannot take, end the run
+    // before any file is touched.
+    for (const FileName& name : names) refuse_lines_with_header(settings_for(name));
     if (cl.names.empty()) {
       modern_usage_error(std::string(cl.mode == Mode::kCheck  ? "--check"
                                      : cl.mode == Mode::kDiff ? "--diff"
@@ -123,7 +124,16 @@ int Run::execute(int argc, char** argv) {
   }
   if (cl.names.size() > 2) usage_error();
   if (cl.modern) settings_ = settings_for(cl.names.empty() ? FileName{"-", "-", false} : cl.names[0]);
+  refuse_lines_with_header(settings_);
   return format_one(cl.names);
+}
+
+// A header and trailer have no source lines for --lines to keep or format: a usage error, said
+// once for the whole command line.
+void Run::refuse_lines_with_header(const Settings& s) const {
+  if (!cl_->lines.empty() && s.header_trailer != 0)
+    fatal(kExitUsage, std::string(), "--lines does not go with a header and trailer (-H1, header = true)",
+          kOwnLine);
 }
 
 // The settled form into `dest`; with --lines, the settled form over the lines asked only, every

@@ -34,6 +34,7 @@ class Run {
   std::string config_for(const FileName& name) const;
   Settings settings_for(const FileName& name);
   void settle_into(DosWriter& dest, const std::string& header_name);
+  void refuse_lines_with_header(const Settings& s) const;
   void open_standard_input();
   int check(const std::vector<FileName>& files);
   int in_place(const std::vector<FileName>& files);

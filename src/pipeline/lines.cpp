@@ -11,60 +11,81 @@ namespace braxo {
 
 namespace {
 
-// A text's tokens, and the input line where each begins, read in one pass.
-struct TokenLines {
-  std::vector<long> lines;
-  std::string tokens;
-};
-TokenLines token_lines(std::string_view text) {
-  TokenLines t;
-  TokenReader r;
-  r.record_token_lines(&t.lines);
-  r.feed(text);
-  r.finish();
-  t.tokens = r.tokens();
-  return t;
+// The lines of a text in a DOS text, counted as line_of_token counts them: a last line without
+// its line end is one too.
+long line_count(std::string_view text) {
+  const auto ends = static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+  return ends + (!text.empty() && text.back() != '\n' ? 1 : 0);
 }
 
-// Where each line of a DOS text begins, and its end: line n (from 1) is [at[n - 1], at[n]).
-std::vector<std::size_t> line_starts(std::string_view text) {
-  std::vector<std::size_t> at = {0};
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') at.push_back(i + 1);
+// Walks the lines of a text in order.
+struct LineWalk {
+  std::string_view text;
+  std::size_t at = 0;
+  long next = 1;  // the line at `at`
+  // Lines next to `to` (from 1), as the text holds them; empty when to < next.
+  std::string_view take(long to) {
+    const std::size_t from = at;
+    for (; next <= to && at < text.size(); ++next) {
+      const std::size_t end = text.find('\n', at);
+      at = end == std::string_view::npos ? text.size() : end + 1;
+    }
+    return text.substr(from, at - from);
   }
-  if (at.back() != text.size()) at.push_back(text.size());  // a last line without its line end
-  return at;
-}
-
-// Lines first to last (from 1) of a text, as it holds them.
-std::string_view lines_of(std::string_view text, const std::vector<std::size_t>& at, long first, long last) {
-  const auto b = at[static_cast<std::size_t>(first - 1)];
-  const auto e = at[static_cast<std::size_t>(last)];
-  return text.substr(b, e - b);
-}
+};
 
 // Calls each(in_from, in_to, out_from, out_to) for each group in which a text and its formatted
-// form (the same tokens, beginning on the lines `in` and `out`) correspond: source lines in_from
-// to in_to and output lines out_from to out_to (from 1; an empty run has to < from). A group
-// ends before a token that begins a later line in both texts, and at the end.
+// form correspond: source lines in_from to in_to and output lines out_from to out_to (from 1;
+// an empty run has to < from). A group ends before a token that begins a later line in both
+// texts, and at the end. The tokens of both are read side by side, in blocks, and only what is
+// not paired yet is kept; false, with the groups so far given, where the tokens differ.
 template <class Each>
-void for_each_group(const std::vector<long>& in, const std::vector<long>& out,
-                    const std::vector<std::size_t>& in_at, const std::vector<std::size_t>& out_at,
-                    Each each) {
-  const long in_lines = static_cast<long>(in_at.size()) - 1;
-  const long out_lines = static_cast<long>(out_at.size()) - 1;
-  const std::size_t n = std::min(in.size(), out.size());
-  long in_from = 1, out_from = 1;  // where the group being read begins
-  for (std::size_t i = 0; i <= n; ++i) {
-    const bool last = i == n;
-    if (!last && (i == 0 || in[i] == in[i - 1] || out[i] == out[i - 1])) continue;
-    const long in_to = last ? in_lines : in[i] - 1;
-    const long out_to = last ? out_lines : out[i] - 1;
-    if (in_to < in_from && out_to < out_from) continue;
-    each(in_from, in_to, out_from, out_to);
-    in_from = in_to + 1;
-    out_from = out_to + 1;
+bool for_each_group(std::string_view in, std::string_view out, Each each) {
+  constexpr std::size_t kBlock = 64 * 1024;
+  const std::string_view text[2] = {in, out};
+  TokenReader reader[2];
+  std::vector<long> lines[2];
+  std::size_t fed[2] = {0, 0};
+  bool ended[2] = {false, false};
+  for (int k = 0; k < 2; ++k) reader[k].record_token_lines(&lines[k]);
+  long from[2] = {1, 1}, prev[2] = {0, 0};
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t n = std::min(lines[0].size(), lines[1].size());
+    for (; i < n; ++i) {
+      const long x = lines[0][i], y = lines[1][i];
+      if (i > 0 && x != prev[0] && y != prev[1] && (x - 1 >= from[0] || y - 1 >= from[1])) {
+        each(from[0], x - 1, from[1], y - 1);
+        from[0] = x;
+        from[1] = y;
+      }
+      prev[0] = x;
+      prev[1] = y;
+    }
+    if (i >= kBlock) {
+      for (std::vector<long>& l : lines) l.erase(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(i));
+      i = 0;
+    }
+    const std::string_view ta = reader[0].tokens(), tb = reader[1].tokens();
+    const std::size_t k = std::min(ta.size(), tb.size());
+    if (ta.substr(0, k) != tb.substr(0, k)) return false;
+    reader[0].take(k);
+    reader[1].take(k);
+    if (ended[0] && ended[1]) break;
+    const int side = !ended[0] && (ended[1] || lines[0].size() <= lines[1].size()) ? 0 : 1;
+    const std::size_t take = std::min(kBlock, text[side].size() - fed[side]);
+    reader[side].feed(reinterpret_cast<const unsigned char*>(text[side].data() + fed[side]), take);
+    fed[side] += take;
+    if (fed[side] == text[side].size()) {
+      reader[side].finish();
+      ended[side] = true;
+    }
   }
+  if (!reader[0].tokens().empty() || !reader[1].tokens().empty() || lines[0].size() != lines[1].size())
+    return false;
+  const long in_lines = line_count(in), out_lines = line_count(out);
+  if (in_lines >= from[0] || out_lines >= from[1]) each(from[0], in_lines, from[1], out_lines);
+  return true;
 }
 
 // Marks the lines of a group's output (its first is line `first`) that are none of the group's
@@ -101,29 +122,24 @@ bool parse_line_range(std::string_view text, LineRange& range) {
 
 std::string merge_line_ranges(std::string_view source, std::string_view settled,
                               const std::vector<LineRange>& ranges) {
-  const std::vector<std::size_t> in_at = line_starts(source);
-  const std::vector<std::size_t> out_at = line_starts(settled);
   const auto wanted = [&](long first, long last) {
     return std::any_of(ranges.begin(), ranges.end(),
                        [&](const LineRange& r) { return r.first <= last && r.last >= first; });
   };
   std::string merged;
-  for_each_group(token_lines(source).lines, token_lines(settled).lines, in_at, out_at,
-                 [&](long in_from, long in_to, long out_from, long out_to) {
-                   if (wanted(in_from, std::max(in_from, in_to))) {
-                     if (out_to >= out_from) merged.append(lines_of(settled, out_at, out_from, out_to));
-                   } else if (in_to >= in_from) {
-                     merged.append(lines_of(source, in_at, in_from, in_to));
-                   }
-                 });
-  return merged;
+  LineWalk in{source}, out{settled};
+  const bool same = for_each_group(source, settled, [&](long in_from, long in_to, long, long out_to) {
+    const std::string_view a = in.take(in_to), b = out.take(out_to);
+    merged.append(wanted(in_from, std::max(in_from, in_to)) ? b : a);
+  });
+  // Texts of other tokens have no groups: nothing of them can be merged.
+  return same ? merged : std::string();
 }
 
 std::vector<int> changed_lines(std::string_view source, std::string_view formatted, bool framed) {
   std::vector<int> changed;
   std::string_view body = formatted;
   int shift = 0;  // output lines before the body
-  const auto count = [](std::string_view t) { return static_cast<int>(line_starts(t).size()) - 1; };
   if (framed) {
     // The header and the trailer are lines of braxo's own: the body lies between them.
     const std::size_t first_end = body.find('\n');
@@ -136,19 +152,13 @@ std::vector<int> changed_lines(std::string_view source, std::string_view formatt
     shift = 1;
     changed.push_back(1);
   }
-  const TokenLines in_tokens = token_lines(source), out_tokens = token_lines(body);
-  if (in_tokens.tokens != out_tokens.tokens) return added_lines(source, formatted);
-  const std::vector<std::size_t> in_at = line_starts(source);
-  const std::vector<std::size_t> out_at = line_starts(body);
-  for_each_group(in_tokens.lines, out_tokens.lines, in_at, out_at,
-                 [&](long in_from, long in_to, long out_from, long out_to) {
-                   if (out_to < out_from) return;
-                   const std::string_view in =
-                       in_to >= in_from ? lines_of(source, in_at, in_from, in_to) : std::string_view();
-                   mark_new_lines(in, lines_of(body, out_at, out_from, out_to),
-                                  shift + static_cast<int>(out_from), changed);
-                 });
-  if (framed) changed.push_back(shift + count(body) + 1);
+  LineWalk in{source}, out{body};
+  const bool same = for_each_group(source, body, [&](long, long in_to, long out_from, long out_to) {
+    const std::string_view a = in.take(in_to), b = out.take(out_to);
+    if (out_to >= out_from) mark_new_lines(a, b, shift + static_cast<int>(out_from), changed);
+  });
+  if (!same) return added_lines(source, formatted);
+  if (framed) changed.push_back(shift + static_cast<int>(line_count(body)) + 1);
   return changed;
 }
 
@@ -162,7 +172,7 @@ TextResult format_text_lines(std::string_view script, const Settings& s, const s
   TextResult r = format_text(script, s, Form::kSettled, name);
   if (r.status != 0) return r;
   std::string merged = merge_line_ranges(script, r.output, ranges);
-  if (tokens(merged) != tokens(script)) {
+  if (!for_each_group(script, merged, [](long, long, long, long) {})) {
     const std::string label = name.empty() ? std::string("<stdin>") : std::string(name);
     return TextResult{
         std::string(), kExitFatal,
