@@ -30,6 +30,9 @@ constexpr int kInternalError = -32603;
 constexpr int kNotInitialized = -32002;
 constexpr int kRequestFailed = -32803;
 
+// How deep a message's JSON may nest.
+constexpr int kMaxDepth = 64;
+
 const json& member(const json& j, const char* key) {
   static const json none;
   if (!j.is_object()) return none;
@@ -64,6 +67,9 @@ std::string trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
 }
+
+// What a failure met outside any document says, in a few words.
+std::string failure_words(const Fatal& f) { return f.phrase.empty() ? trimmed(f.message) : f.phrase; }
 
 // The name braxo gives a document in its messages and its header: the last part of its path.
 std::string name_of(std::string_view uri) {
@@ -170,7 +176,34 @@ struct Server::Request {
 };
 
 void Server::handle(std::string_view body) {
-  const json message = json::parse(body, nullptr, false);
+  // Whatever a message meets (memory above all) is answered as an error of that message, and
+  // the server goes on with the next.
+  json id = nullptr;
+  bool is_request = false;
+  try {
+    handle(body, id, is_request);
+  } catch (...) {
+    try {
+      const std::string what = failure_words(as_fatal(std::current_exception()));
+      log_("braxo: a message could not be handled: " + what);
+      if (is_request) send_(error_message(id, kInternalError, what));
+    } catch (...) {
+      // Not even the answer could be made: the client's request times out instead.
+    }
+  }
+}
+
+void Server::handle(std::string_view body, json& answer_id, bool& is_request) {
+  // Deeper than any message of the protocol: deeper ones are refused, so that nothing the
+  // server does with a message (copies, answers) runs out of stack on it.
+  bool too_deep = false;
+  const json message = json::parse(
+      body,
+      [&](int depth, json::parse_event_t, json&) {
+        if (depth > kMaxDepth) too_deep = true;
+        return depth <= kMaxDepth;
+      },
+      false);
   const auto answer_error = [&](const json& id, int code, const std::string& what) {
     send_(error_message(id, code, what));
   };
@@ -182,6 +215,13 @@ void Server::handle(std::string_view body) {
   const json& id = member(message, "id");
   const bool has_id = message.is_object() && message.contains("id");
   const bool good_id = id.is_string() || id.is_number_integer() || id.is_number_unsigned();
+  if (good_id) answer_id = id;
+  is_request = has_id && good_id;
+  if (too_deep) {
+    answer_error(good_id ? id : json(nullptr), kInvalidRequest,
+                 "braxo: the message is nested more than " + std::to_string(kMaxDepth) + " deep");
+    return;
+  }
   if (!method.is_string() || (has_id && !good_id)) {
     // An answer to a request of the server's: it sends none, so there is nothing to match.
     if (has_id && (message.contains("result") || message.contains("error"))) return;
@@ -296,7 +336,9 @@ void Server::format(Request& r, bool range) {
     if (first < 0 || last < first) return answer_error(kInvalidParams, "braxo: the range is no range");
     // A range that ends at a line's start takes that line no more.
     if (last > first && number_of(member(member(span, "end"), "character")) == 0) --last;
-    t = format_text_lines(dos.bytes, s, {LineRange{first + 1, last + 1}}, name_of(uri));
+    // The client's lines end at a lone CR too; braxo's at an LF only.
+    t = format_text_lines(
+        dos.bytes, s, {LineRange{dos_line_of(doc.text, first), dos_line_of(doc.text, last)}}, name_of(uri));
   } else {
     t = format_text(dos.bytes, s, Form::kSettled, name_of(uri));
   }
@@ -377,14 +419,17 @@ void Server::diagnose(const std::string& uri, Document& d) {
 }
 
 void Server::publish(const std::string& uri, Document& d, long line, const std::string& what) {
-  const long end = line > 0 ? line_length(d.text, line - 1, encoding_) : 0;
+  const Span span = line > 0 ? dos_line_span(d.text, line, encoding_) : Span{};
   // The same words over the same span are on the client's screen already.
-  const std::string shown = line > 0 ? what + '\n' + std::to_string(end) : std::string();
+  const std::string shown = line > 0
+                                ? what + '\n' + std::to_string(span.start.line) + ':' +
+                                      std::to_string(span.end.line) + ':' + std::to_string(span.end.character)
+                                : std::string();
   if (line == d.problem_line && shown == d.problem) return;
   json list = json::array();
   if (line > 0) {
-    const json range = {{"start", {{"line", line - 1}, {"character", 0}}},
-                        {"end", {{"line", line - 1}, {"character", end}}}};
+    const json range = {{"start", {{"line", span.start.line}, {"character", span.start.character}}},
+                        {"end", {{"line", span.end.line}, {"character", span.end.character}}}};
     list.push_back({{"range", range}, {"severity", 1}, {"source", "braxo"}, {"message", what}});
   }
   d.problem_line = line;
@@ -414,7 +459,13 @@ int serve() {
   MessageReader reader(
       [&](char* buf, std::size_t n) { return os::read(in, reinterpret_cast<unsigned char*>(buf), n); }, log);
   std::string body;
-  while (!server.exited() && !gone && reader.next(body)) server.handle(body);
+  try {
+    while (!server.exited() && !gone && reader.next(body)) server.handle(body);
+  } catch (...) {
+    // Reading or answering, outside any one message: the server itself cannot go on.
+    log("braxo: the server stops: " + failure_words(as_fatal(std::current_exception())));
+    return 1;
+  }
   if (!server.exited() && !gone) log("braxo: the client's input ended before exit");
   return server.status();
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,7 @@ class Server {
   };
   struct Request;
 
+  void handle(std::string_view body, nlohmann::json& answer_id, bool& is_request);
   void dispatch(Request& r);
   void initialize(Request& r);
   void format(Request& r, bool range);

@@ -79,30 +79,65 @@ bool from_dos(std::string_view bytes, std::string_view others, std::string& utf8
   return next == others.size();
 }
 
+namespace {
+
+// Where the line end at text[at] ends, as the protocol counts line ends: "\r\n", "\n" and a lone
+// "\r" each end a line.
+std::size_t past_line_end(std::string_view text, std::size_t at) {
+  return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? at + 2 : at + 1;
+}
+
+// Where line `line` (from 0, as the protocol counts) begins; the text's size past its last line.
+std::size_t line_start(std::string_view text, long line) {
+  std::size_t start = 0;
+  for (long l = 0; l < line; ++l) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) return text.size();
+    start = past_line_end(text, end);
+  }
+  return start;
+}
+
+}  // namespace
+
 Position position_at(std::string_view text, std::size_t offset, Encoding e) {
   offset = std::min(offset, text.size());
   Position p;
-  std::size_t line_start = 0;
-  for (std::size_t at = text.find('\n'); at != std::string_view::npos && at < offset;
-       at = text.find('\n', at + 1)) {
+  std::size_t start = 0;
+  for (std::size_t end = text.find_first_of("\r\n"); end != std::string_view::npos && end < offset;
+       end = text.find_first_of("\r\n", start)) {
+    const std::size_t next = past_line_end(text, end);
+    if (next > offset) break;  // between the CR and the LF of a line end
     ++p.line;
-    line_start = at + 1;
+    start = next;
   }
-  p.character = units_between(text, line_start, offset, e);
+  p.character = units_between(text, start, offset, e);
   return p;
 }
 
 long line_length(std::string_view text, long line, Encoding e) {
+  const std::size_t start = line_start(text, line);
+  std::size_t end = text.find_first_of("\r\n", start);
+  if (end == std::string_view::npos) end = text.size();
+  return units_between(text, start, end, e);
+}
+
+Span dos_line_span(std::string_view text, long line, Encoding e) {
   std::size_t start = 0;
-  for (long l = 0; l < line; ++l) {
+  for (long l = 1; l < line && start < text.size(); ++l) {
     const std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) return 0;
-    start = end + 1;
+    start = end == std::string_view::npos ? text.size() : end + 1;
   }
   std::size_t end = text.find('\n', start);
   if (end == std::string_view::npos) end = text.size();
   if (end > start && text[end - 1] == '\r') --end;
-  return units_between(text, start, end, e);
+  return Span{position_at(text, start, e), position_at(text, end, e)};
+}
+
+long dos_line_of(std::string_view text, long line) {
+  const std::size_t start = line_start(text, line);
+  return 1 +
+         static_cast<long>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
 }
 
 bool line_edit(std::string_view before, std::string_view after, Edit& e) {

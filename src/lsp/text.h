@@ -33,11 +33,23 @@ struct Position {
   long character = 0;  // code units of the encoding from the line's start
 };
 
+// The client counts lines as the protocol does: "\r\n", "\n" and a lone "\r" each end one. A
+// DOS text's lines (braxo's, in its messages) end at an LF only; a lone CR is a character.
+
 // Where the byte at `offset` of a UTF-8 text stands.
 Position position_at(std::string_view text, std::size_t offset, Encoding e);
 
 // The length of a line (from 0) without its line end, in code units; 0 past the last line.
 long line_length(std::string_view text, long line, Encoding e);
+
+// Where line `line` of braxo's (from 1) begins and ends (before its line end) in the client's
+// positions.
+struct Span {
+  Position start, end;
+};
+Span dos_line_span(std::string_view text, long line, Encoding e);
+// braxo's line (from 1) that holds the start of the client's line `line` (from 0).
+long dos_line_of(std::string_view text, long line);
 
 // The one change that turns `before` into `after`: before[from, to) replaced by `text`, the
 // leading and trailing lines the two share left out.

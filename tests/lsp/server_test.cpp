@@ -1,10 +1,18 @@
 #include "lsp/server.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "lsp/framing.h"
 #include "pipeline/format_text.h"
 #include "support/harness.h"
 
@@ -273,6 +281,121 @@ TEST(LanguageServer, TakesTheConfigurationFileThenTheClientsOptions) {
   EXPECT_EQ(edit_of(s),
             R"({"error":{"code":-32803,"message":"braxo: )" + dir.path +
                 R"(/braxo.toml:1: indent = 9: the indentation step is 1 to 8"},"id":2,"jsonrpc":"2.0"})");
+}
+
+// The offset in `text` of a position the client counts, lines ended by CR-LF, LF or a lone CR.
+std::size_t offset_of(const std::string& text, long line, long character) {
+  std::size_t at = 0;
+  for (long l = 0; l < line; ++l) {
+    at = text.find_first_of("\r\n", at);
+    at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+  }
+  return at + static_cast<std::size_t>(character);
+}
+
+// The document after the one edit of a formatting answer.
+std::string edited(const std::string& text, const std::string& answer) {
+  const nlohmann::json a = nlohmann::json::parse(answer);
+  const nlohmann::json& result = a.at("result");
+  if (result.empty()) return text;
+  const nlohmann::json& range = result.at(0).at("range");
+  const std::size_t from = offset_of(text, range["start"]["line"], range["start"]["character"]);
+  const std::size_t to = offset_of(text, range["end"]["line"], range["end"]["character"]);
+  return text.substr(0, from) + result.at(0).at("newText").get<std::string>() + text.substr(to);
+}
+
+// A lone CR ends a line for the client: edits, ranges and diagnostics stand on the lines it
+// counts, so that applying the edit gives the formatted text and nothing twice.
+TEST(LanguageServer, CountsLinesAsTheProtocolDoes) {
+  Session s;
+  s(kInitialize);
+  const std::string uri = "untitled:cr";
+  const std::string text = "main()\r\n{\r\n// a\rb\r\nx=2;\r\n}\r\n";
+  s(open(uri, text));
+  Settings keep;
+  keep.line_ends = 2;
+  const TextResult settled = braxo::format_text(text, keep, Form::kSettled, "cr");
+  ASSERT_EQ(settled.status, 0);
+  const Answers whole = s(formatting(2, uri));
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(edited(text, whole[0]), settled.output) << whole[0];
+  // The client's line 4 is braxo's line 4 ("x=2;"), past the lone CR of line 2.
+  const Answers ranged = s(
+      R"({"jsonrpc":"2.0","id":3,"method":"textDocument/rangeFormatting","params":{"textDocument":{"uri":")" +
+      uri + R"("},"range":{"start":{"line":4,"character":0},"end":{"line":4,"character":4}},"options":{}}})");
+  ASSERT_EQ(ranged.size(), 1u);
+  EXPECT_EQ(edited(text, ranged[0]), "main()\r\n{\r\n// a\rb\r\n    x=2;\r\n}\r\n") << ranged[0];
+  EXPECT_EQ(s(change(uri, "main()\r\n{\r\n// a\rb\r\nprints(\"x);\r\n}\r\n")),
+            Answers{diagnostics(uri, error_on(4, 11, "the string that begins here is not closed"))});
+}
+
+// JSON nested deeper than any message of the protocol is refused with an error, and the server
+// goes on: nothing it does with a message runs out of stack on it.
+TEST(LanguageServer, RefusesJsonNestedTooDeep) {
+  Session s;
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_EQ(
+      s(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{},"initializationOptions":)" +
+        deep + "}}"),
+      Answers{
+          R"({"error":{"code":-32600,"message":"braxo: the message is nested more than 64 deep"},"id":1,"jsonrpc":"2.0"})"});
+  ASSERT_EQ(s(kInitialize).size(), 1u);
+  EXPECT_NE(s(R"({"jsonrpc":"2.0","id":2,"method":"shutdown","params":)" + deep + "}").at(0).find("-32600"),
+            std::string::npos);
+  EXPECT_EQ(s(R"({"jsonrpc":"2.0","id":3,"method":"shutdown"})"),
+            Answers{R"({"id":3,"jsonrpc":"2.0","result":null})"});
+}
+
+// Memory that runs out while a message is handled ends that message with an error answer; the
+// server answers the next ones. (The sanitizers' allocators do not run under a limit of the
+// address space, so that build leaves this out.)
+TEST(LanguageServer, AnswersAMessageMemoryCannotHoldAndGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer does not run under a memory limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer does not run under a memory limit";
+#endif
+#endif
+  test::TempDir dir;
+  std::string big;
+  while (big.size() < (30u << 20)) big += "main()\n{\nint x=1;\n}\n";
+  const std::string input =
+      frame(kInitialize) + frame(open("untitled:big", big)) + frame(formatting(2, "untitled:big")) +
+      frame(open("untitled:small", "f()\n{\nx;\n}\n")) + frame(formatting(3, "untitled:small")) +
+      frame(R"({"jsonrpc":"2.0","id":4,"method":"shutdown"})") +
+      frame(R"({"jsonrpc":"2.0","method":"exit"})");
+  test::write_file(dir.file("in"), input);
+  const std::string binary = std::filesystem::absolute(BRAXO_BINARY).string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const struct rlimit limit = {150u << 20, 150u << 20};
+    const int in = ::open(dir.file("in").c_str(), O_RDONLY);
+    const int out = ::open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::execl(binary.c_str(), "braxo", "--lsp", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  const std::string out = test::read_file(dir.file("out")), err = test::read_file(dir.file("err"));
+  ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << WTERMSIG(wstatus) << "\n" << err;
+  EXPECT_EQ(WEXITSTATUS(wstatus), 0) << err;
+  // Where memory ran out (holding the document, or formatting it) is the build's: the request
+  // on it is answered with an error either way, and braxo says why.
+  EXPECT_TRUE(
+      std::regex_search(out, std::regex(R"(\{"error":\{"code":-3260[23],"message":"[^"]*"\},"id":2,)")))
+      << out.substr(0, 2000);
+  EXPECT_TRUE(err.find("there is not enough memory to go on") != std::string::npos ||
+              out.find("there is not enough memory to go on") != std::string::npos)
+      << err;
+  EXPECT_NE(out.find(R"("id":3,"jsonrpc":"2.0","result":[{"newText":"    x;\n")"), std::string::npos)
+      << out.substr(0, 2000);
+  EXPECT_NE(out.find(R"({"id":4,"jsonrpc":"2.0","result":null})"), std::string::npos);
 }
 
 TEST(LanguageServer, FindsAFilesPathInItsUri) {
