@@ -168,6 +168,11 @@ std::string path_of_uri(std::string_view uri) {
   return path;
 }
 
+struct Server::Asker {
+  json id = nullptr;
+  bool is_request = false;
+};
+
 struct Server::Request {
   const json& id;  // null for a notification
   bool is_request;
@@ -178,22 +183,21 @@ struct Server::Request {
 void Server::handle(std::string_view body) {
   // Whatever a message meets (memory above all) is answered as an error of that message, and
   // the server goes on with the next.
-  json id = nullptr;
-  bool is_request = false;
+  Asker asker;
   try {
-    handle(body, id, is_request);
+    handle(body, asker);
   } catch (...) {
     try {
       const std::string what = failure_words(as_fatal(std::current_exception()));
       log_("braxo: a message could not be handled: " + what);
-      if (is_request) send_(error_message(id, kInternalError, what));
+      if (asker.is_request) send_(error_message(asker.id, kInternalError, what));
     } catch (...) {
       // Not even the answer could be made: the client's request times out instead.
     }
   }
 }
 
-void Server::handle(std::string_view body, json& answer_id, bool& is_request) {
+void Server::handle(std::string_view body, Asker& asker) {
   // Deeper than any message of the protocol: deeper ones are refused, so that nothing the
   // server does with a message (copies, answers) runs out of stack on it.
   bool too_deep = false;
@@ -215,8 +219,8 @@ void Server::handle(std::string_view body, json& answer_id, bool& is_request) {
   const json& id = member(message, "id");
   const bool has_id = message.is_object() && message.contains("id");
   const bool good_id = id.is_string() || id.is_number_integer() || id.is_number_unsigned();
-  if (good_id) answer_id = id;
-  is_request = has_id && good_id;
+  if (good_id) asker.id = id;
+  asker.is_request = has_id && good_id;
   if (too_deep) {
     answer_error(good_id ? id : json(nullptr), kInvalidRequest,
                  "braxo: the message is nested more than " + std::to_string(kMaxDepth) + " deep");

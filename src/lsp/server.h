@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <map>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 
@@ -35,8 +34,9 @@ class Server {
     std::string problem;    // what that diagnostic says, and where its span ends
   };
   struct Request;
+  struct Asker;  // who asked, as far as the message was read
 
-  void handle(std::string_view body, nlohmann::json& answer_id, bool& is_request);
+  void handle(std::string_view body, Asker& asker);
   void dispatch(Request& r);
   void initialize(Request& r);
   void format(Request& r, bool range);

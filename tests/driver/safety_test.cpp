@@ -176,7 +176,8 @@ TEST(Safety, InPlaceWhereNothingCanBeWrittenRefusesOnlyAChange) {
     write_file(dir.file("x.slt"), c.script);
     ASSERT_EQ(::chmod(dir.file("x.slt").c_str(), c.read_only_folder ? 0644 : 0444), 0);
     if (root) {
-      ASSERT_EQ(::chown(dir.file("x.slt").c_str(), as_user, as_user), 0);
+      ASSERT_EQ(::chown(dir.file("x.slt").c_str(), static_cast<uid_t>(as_user), static_cast<gid_t>(as_user)),
+                0);
     }
     ASSERT_EQ(::chmod(dir.path.c_str(), c.read_only_folder ? 0555 : 0777), 0);
     const test::Process p =
@@ -287,7 +288,7 @@ TEST(Safety, AFolderWalkNamesWhatItCannotRead) {
     fs::create_symlink("self.slt", dir.file("w/ok/self.slt"));
     if (root) {
       for (const auto& e : fs::recursive_directory_iterator(dir.path))
-        ASSERT_EQ(::lchown(e.path().c_str(), as_user, as_user), 0);
+        ASSERT_EQ(::lchown(e.path().c_str(), static_cast<uid_t>(as_user), static_cast<gid_t>(as_user)), 0);
       ASSERT_EQ(::chmod(dir.path.c_str(), 0777), 0);
     }
     ASSERT_EQ(::chmod(dir.file("w/locked").c_str(), 0), 0);
