@@ -30,6 +30,17 @@ std::vector<std::string> names_in(const std::string& dir) {
   return names;
 }
 
+// What a child writes on `fd` until it closes it, and its exit status then (-1: a signal ended it).
+std::pair<int, std::string> wait_reading(pid_t pid, int fd) {
+  std::string message;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) message.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, message};
+}
+
 // Whether a modern mode's work file (hidden, beside the file) stands in `dir` within a few seconds.
 bool work_file_appears(const std::string& dir) {
   for (int i = 0; i < 20000; ++i) {
@@ -103,15 +114,8 @@ TEST(Safety, AFileSavedDuringTheRunIsKept) {
   ::close(err[1]);
   ASSERT_TRUE(work_file_appears(dir.path));
   ASSERT_EQ(::rename(dir.file("new").c_str(), dir.file("b.slt").c_str()), 0);
-  std::string message;
-  char buf[256];
-  for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;)
-    message.append(buf, static_cast<std::size_t>(n));
-  ::close(err[0]);
-  int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
-  ASSERT_TRUE(WIFEXITED(wstatus));
-  EXPECT_EQ(WEXITSTATUS(wstatus), 4);
+  const auto [status, message] = wait_reading(pid, err[0]);
+  EXPECT_EQ(status, 4);
   EXPECT_NE(message.find("braxo: b.slt: changed during the run; it is kept as it is"), std::string::npos)
       << message;
   EXPECT_EQ(message.find("formatted\n"), std::string::npos) << message;
@@ -257,15 +261,8 @@ TEST(Safety, AClosedStandardStreamIsRefusedAtTheStart) {
       ::_exit(127);
     }
     ::close(err[1]);
-    std::string message;
-    char buf[256];
-    for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;)
-      message.append(buf, static_cast<std::size_t>(n));
-    ::close(err[0]);
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
-    ASSERT_TRUE(WIFEXITED(wstatus));
-    EXPECT_EQ(WEXITSTATUS(wstatus), 4);
+    const auto [status, message] = wait_reading(pid, err[0]);
+    EXPECT_EQ(status, 4);
     EXPECT_EQ(message, c.says);
     EXPECT_EQ(read_file(dir.file("a.slt")), kScript);
     EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"a.slt"});
