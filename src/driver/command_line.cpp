@@ -41,6 +41,27 @@ bool is_modern_mode(std::string_view word) {
          word == "--print-config";
 }
 
+// A long option that only the modern modes take: a setting of the settled form's, or one of
+// --lines, --config, --no-config and --verbose. Given without a mode it means --settle. The
+// classic command line took none of them (each was an unknown flag).
+bool implies_settle(std::string_view word) {
+  if (!word.starts_with("--")) return false;
+  const std::string_view name =
+      word.substr(2, word.find('=') == std::string_view::npos ? word.npos : word.find('=') - 2);
+  return find_long_setting(std::string(name)) != nullptr || name == "lines" || name == "config" ||
+         name == "no-config" || name == "verbose";
+}
+
+// An argument beginning with "--" that is no long option of braxo's: the classic command line
+// never took one, so it is always this one-line usage error, with the nearest name.
+[[noreturn]] void unknown_long_option(std::string_view word) {
+  const std::string_view typed = word.substr(0, word.find('='));
+  const std::string_view near = nearest_long_option(typed.substr(2));
+  std::string what = "unknown option " + std::string(typed);
+  if (!near.empty()) what += " (did you mean --" + std::string(near) + "?)";
+  modern_usage_error(what);
+}
+
 // A name: a host path as typed, or a DOS name.
 FileName name_as_typed(char* arg) { return arg[0] == '/' ? FileName{arg, arg, true} : dos_name(arg); }
 
@@ -65,12 +86,7 @@ OptionWord long_setting(std::string_view word, int& a, int argc, char** argv) {
   const std::string name(
       word.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2));
   const LongSetting* l = find_long_setting(name);
-  if (l == nullptr) {
-    const std::string_view near = nearest_long_option(name);
-    std::string what = "unknown option " + std::string(word.substr(0, equals));
-    if (!near.empty()) what += " (did you mean --" + std::string(near) + "?)";
-    modern_usage_error(what);
-  }
+  if (l == nullptr) unknown_long_option(word);
   OptionWord w{std::string(word), name, std::string()};
   if (l->flag) {
     if (equals != std::string_view::npos) modern_usage_error("--" + name + " takes no value");
@@ -92,7 +108,12 @@ OptionWord long_setting(std::string_view word, int& a, int argc, char** argv) {
 CommandLine read_command_line(int argc, char** argv) {
   CommandLine cl;
   bool& modern = cl.modern;
-  for (int a = 1; a < argc && std::string_view(argv[a]) != "--"; ++a) modern |= is_modern_mode(argv[a]);
+  bool implied = false;
+  for (int a = 1; a < argc && std::string_view(argv[a]) != "--"; ++a) {
+    modern |= is_modern_mode(argv[a]);
+    implied |= implies_settle(argv[a]);
+  }
+  if (implied && !modern) cl.settle = modern = true;
   bool names_only = false;
   for (int a = 1; a < argc; ++a) {
     char* arg = argv[a];
@@ -117,7 +138,7 @@ CommandLine read_command_line(int argc, char** argv) {
       cl.stdin_name = std::string(word.substr(13));
     } else if (word == "--stdin-name" && a + 1 < argc) {
       cl.stdin_name = argv[++a];
-    } else if (modern && word == "--stdin-name") {
+    } else if (word == "--stdin-name") {
       modern_usage_error("--stdin-name needs a value: the name standard input goes by");
     } else if (modern && word == "--verbose") {
       cl.verbose = true;
@@ -158,6 +179,8 @@ CommandLine read_command_line(int argc, char** argv) {
       } else {
         cl.names.push_back(modern_name(arg));
       }
+    } else if (word.starts_with("--")) {
+      unknown_long_option(word);
     } else if (os::kSlashPathsAreHostPaths && arg[0] == '/' && std::strchr(arg + 1, '/') != nullptr &&
                !is_option_string(arg)) {
       // A host path such as /home/me/login.slt: kept as typed.

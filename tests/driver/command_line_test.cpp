@@ -14,13 +14,14 @@ struct Sorted {
   Mode mode;
   std::vector<std::string> classic;  // the option strings for the classic scan
   std::vector<std::string> names;    // file names, host paths marked with a leading '@'
+  bool settle = false;               // the settled form is written
 };
 
 Sorted sort(std::vector<std::string> args) {
   std::vector<char*> argv = {const_cast<char*>("braxo")};
   for (std::string& a : args) argv.push_back(a.data());
   const CommandLine cl = read_command_line(static_cast<int>(argv.size()), argv.data());
-  Sorted s{cl.mode, {}, {}};
+  Sorted s{cl.mode, {}, {}, cl.settle};
   for (const char* o : cl.options) s.classic.emplace_back(o);
   for (const OptionWord& w : cl.modern_options) s.classic.push_back(w.typed);
   for (const FileName& n : cl.names) s.names.push_back((n.host ? "@" : "") + n.text);
@@ -41,7 +42,6 @@ TEST(CommandLine, ASlashStartsAnOptionUnlessTheArgumentIsAHostPath) {
       {"/home/me/login.slt", {}, {"@/home/me/login.slt"}},
       {"/I2/C33", {}, {"@/I2/C33"}},  // no valid option string, and a second slash
       {"Scripts\\Login", {}, {"SCRIPTS\\LOGIN"}},
-      {"--word", {"--word"}, {}},  // left to the classic scan: an unknown flag
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arg);
@@ -107,8 +107,47 @@ TEST(CommandLine, AModernUsageErrorIsOneLine) {
       EXPECT_EQ(f.line, kOwnLine);
     }
   }
-  // Without a modern mode an unknown long word is the classic scan's, as ever.
-  EXPECT_EQ(sort({"--setle", "a"}).classic, std::vector<std::string>{"--setle"});
+}
+
+// The classic command line took no argument that begins with "--": without a mode, an unknown
+// or incomplete long option is the same one-line error, and a long option only the modern modes
+// take means --settle. --spaces, --quiet and --stdin-name keep the classic run they always had.
+TEST(CommandLine, LongOptionsWithoutAModeAreModern) {
+  const struct {
+    std::vector<std::string> args;
+    const char* phrase;
+  } errors[] = {
+      {{"--chek", "x.slt"}, "unknown option --chek (did you mean --check?); see braxo --help"},
+      {{"--setle", "x.slt"}, "unknown option --setle (did you mean --settle?); see braxo --help"},
+      {{"-I2", "--word"}, "unknown option --word; see braxo --help"},
+      {{"--stdin-name"}, "--stdin-name needs a value: the name standard input goes by; see braxo --help"},
+      {{"x.slt", "--indent"}, "--indent needs a value; see braxo --help"},
+  };
+  for (const auto& row : errors) {
+    SCOPED_TRACE(row.phrase);
+    try {
+      sort(row.args);
+      ADD_FAILURE() << "a usage error";
+    } catch (const Fatal& f) {
+      EXPECT_EQ(f.status, 3);
+      EXPECT_EQ(f.phrase, row.phrase);
+    }
+  }
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--indent=2", "x.slt"},
+                                             {"x.slt", "--braces", "as-typed"},
+                                             {"--lines", "1:2", "x.slt"},
+                                             {"--no-config", "x.slt"}}) {
+    SCOPED_TRACE(args[0]);
+    const Sorted s = sort(args);
+    EXPECT_EQ(s.mode, Mode::kClassic);
+    EXPECT_TRUE(s.settle);
+  }
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--spaces", "x.slt"}, {"--quiet", "-I2"}, {"--stdin-name", "a.slt"}}) {
+    SCOPED_TRACE(args[0]);
+    EXPECT_FALSE(sort(args).settle);
+  }
 }
 
 }  // namespace
