@@ -35,6 +35,22 @@ std::string name_too_long_message(std::string_view name);
 std::string no_answer_message(std::string_view name);
 
 // What --help adds after the classic help text.
+// --help, before the long options: the modern usage.
+inline constexpr std::string_view kModernUsage =
+    "braxo re-indents and re-spaces SALT scripts (Telix). Its modern modes write the settled form:\n"
+    "the classic rules with no blank left at a line end, applied until nothing changes, and only\n"
+    "when it is the same script (its tokens are checked).\n"
+    "\n"
+    "  braxo --in-place FILE|FOLDER...   replace each file by its settled form\n"
+    "  braxo --check FILE|FOLDER...      write nothing; status 1 and each file named that would change\n"
+    "  braxo --diff FILE|FOLDER...       a unified diff of each file against its settled form\n"
+    "  braxo --settle [FILE|-]           the settled form to standard output (so does a setting alone:\n"
+    "                                    braxo --indent=2 FILE)\n"
+    "  braxo --lsp                       a language server for editors (Neovim, Emacs, Helix, Kate, ...)\n"
+    "\n"
+    "Settings come from braxo.toml (or .braxo.toml) in the script's folder or the nearest one above,\n"
+    "with the long names below as keys (indent = 2), then from the command line.\n";
+// --help, after the modern usage: every long option.
 inline constexpr std::string_view kLongOptionsHelp =
     "\nLong options, beside the classic ones:\n"
     "  --help            this text, on standard output\n"
@@ -67,7 +83,10 @@ inline constexpr std::string_view kLongOptionsHelp =
     "  --                every later argument is a file name\n"
     "A folder given to --check, --in-place or --diff stands for the .slt files under it.\n"
     "With --settle, --check, --in-place and --diff, options may stand anywhere, a long one\n"
-    "takes its value after = or as the next argument, and a value out of range is refused.\n";
+    "takes its value after = or as the next argument, and a value out of range is refused.\n"
+    "\n"
+    "The classic command line, which writes the classic bytes (BRAXO ? shows this part alone):\n"
+    "\n";
 // "braxo VERSION" and what it is.
 std::string version_text();
 // The version alone: "1.1".

@@ -84,8 +84,9 @@ int Run::execute(int argc, char** argv) {
     }
   }
   if (cl.mode == Mode::kHelp) {
-    print_help(stdout);
+    std::fputs(msg::kModernUsage.data(), stdout);
     std::fputs(msg::kLongOptionsHelp.data(), stdout);
+    print_help(stdout);
     return written_to_stdout("the help text");
   }
   if (cl.mode == Mode::kVersion) {
