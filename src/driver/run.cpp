@@ -147,7 +147,11 @@ void Run::settle_into(DosWriter& dest, const std::string& header_name) {
   }
   const os::File f = files_->source_file();
   const std::string source = f == os::standard_input() ? standard_input_bytes() : file_bytes(f);
-  const TextResult r = format_text_lines(source, formatter_->settings, cl_->lines, label_);
+  // The lines left as they are keep the file's line ends: the formatted ones take them too,
+  // unless line-ends is set, so that no file ends up with line ends of two kinds.
+  Settings s = formatter_->settings;
+  if (!line_ends_given_) s.line_ends = 2;
+  const TextResult r = format_text_lines(source, s, cl_->lines, label_);
   // Its messages are written as they stand: they are the lines the run would write.
   if (r.status != 0) fatal(r.status, r.messages);
   dest.write_as_is(r.output);
@@ -169,7 +173,14 @@ Settings Run::settings_for(const FileName& name) {
   if (!cl_->modern) return settings_;
   Settings s;
   const std::string path = config_for(name);
-  if (!path.empty()) apply_config(configs_.get(path), s);
+  line_ends_given_ = false;
+  if (!path.empty()) {
+    const Config& c = configs_.get(path);
+    apply_config(c, s);
+    for (const ConfigValue& v : c.values) line_ends_given_ = line_ends_given_ || v.key == "line-ends";
+  }
+  for (const OptionWord& w : cl_->modern_options)
+    line_ends_given_ = line_ends_given_ || w.name == "line-ends";
   parse_modern_options(cl_->modern_options, s);
   s.spaces = s.spaces || cl_->spaces;
   return s;

@@ -53,6 +53,7 @@ class Run {
   bool settle_ = false;            // the output is the settled form
   std::string label_ = "<stdin>";  // the source as the user named it, for messages
   std::string stdin_name_;         // --stdin-name
+  bool line_ends_given_ = false;   // the file's settings set line-ends (braxo.toml or the command line)
   // One file's run: its files, its formatter (the first pass when settling) and, when
   // settling, the writer of the settled text.
   std::unique_ptr<Files> files_;

@@ -102,6 +102,22 @@ void mark_new_lines(std::string_view in, std::string_view out, int first, std::v
   }
 }
 
+// The text with every line end as LF (`lf`) or as CR-LF.
+std::string with_line_ends(std::string_view text, bool lf) {
+  std::string out;
+  out.reserve(text.size() + (lf ? 0 : text.size() / 16));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      if (!lf) out += '\r';
+      continue;
+    }
+    if (c == '\n' && !lf && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 bool parse_line_range(std::string_view text, LineRange& range) {
@@ -172,6 +188,8 @@ TextResult format_text_lines(std::string_view script, const Settings& s, const s
   TextResult r = format_text(script, s, Form::kSettled, name);
   if (r.status != 0) return r;
   std::string merged = merge_line_ranges(script, r.output, ranges);
+  // Line ends that are set hold for every line: no text ends up with line ends of two kinds.
+  if (s.line_ends == 0 || s.line_ends == 1) merged = with_line_ends(merged, s.line_ends == 1);
   if (!for_each_group(script, merged, [](long, long, long, long) {})) {
     const std::string label = name.empty() ? std::string("<stdin>") : std::string(name);
     return TextResult{

@@ -58,9 +58,10 @@ if command -v vim >/dev/null; then
   printf 'main()\n{\nwhile (a==1) x;\nif (b) {\ny;\n}\n}\n' > "$work/gqpart.slt"
   vim -es -N -u NONE -i NONE -c "source $source/contrib/braxo.vim" -c 'set filetype=tsalt' \
     -c 'normal! 3Ggqj' -c 'wq' "$work/gqpart.slt" </dev/null >/dev/null 2>&1
+  # The buffer's LF line ends stay: the formatted lines take them too.
   check "vim's gq over part of a buffer formats those lines" cmp -s "$work/gqpart.slt" \
-    <(printf 'main()\n{\nwhile (a==1) x;\nif (b) {\ny;\n}\n}\n' | braxo --quiet --settle --lines 3:4 | tr -d '\r' | sed 's/$/\r/')
-  check "and only those" grep -q $'^y;\r$' "$work/gqpart.slt"
+    <(printf 'main()\n{\n    while (a == 1) x;\n    if (b)\n    {\ny;\n}\n}\n')
+  check "and only those" grep -q '^y;$' "$work/gqpart.slt"
 fi
 
 # Emacs: the same, in batch mode; the buffer is saved as DOS text.
