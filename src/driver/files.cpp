@@ -31,7 +31,9 @@ std::size_t extension_at(const std::string& name, bool host) {
 }
 
 void check_length(const std::string& name) {
-  if (name.size() > kMaxNameLength) fatal(kExitFatal, msg::name_too_long_message(name));
+  if (name.size() > kMaxNameLength)
+    fatal(kExitFatal, msg::name_too_long_message(name), name + ": a DOS name is 64 characters at the most",
+          kOwnLine);
 }
 
 // Runs a step of name handling; running out of memory in it ends the run with status 4.
@@ -167,6 +169,7 @@ os::File Files::copy_standard_input() {
 // The source gets ".SLT" when it has no extension.
 void Files::name_source(const FileName& name) {
   in_name = name.text;
+  in_typed_ = name.typed;
   host_names = name.host;
   // A host path that names a file as typed and has no .SLT beside it (/dev/stdin, say) is
   // read as typed.
@@ -231,9 +234,16 @@ os::File Files::open_file(int mode) {
   if (mode == 0) {
     in_path = host_path(in_name);
     const os::File f = os::open_source(in_path, regular_only_);
-    // The message names the file looked for, which may not be the name as typed.
-    if (f == os::kNoFile)
-      fatal(kExitFatal, msg::open_failed_message(in_name), in_path + ": " + os::last_error(), kOwnLine);
+    // The message names the file looked for, which may not be the name as typed; the modern
+    // modes name both.
+    if (f == os::kNoFile) {
+      const std::string why = os::last_error();
+      fatal(kExitFatal, msg::open_failed_message(in_name),
+            typed_names_ && !in_typed_.empty() && in_typed_ != in_path
+                ? in_typed_ + ": " + why + " (looked for " + in_path + ")"
+                : in_path + ": " + why,
+            kOwnLine);
+    }
     source_identity_ = os::identity(f);
     return f;
   }
@@ -345,7 +355,9 @@ void Files::ask_overwrite(const std::string& name) {
     std::fflush(stderr);
     discard_typed_ahead();
     char answer[10] = {};
-    if (!read_answer(answer)) fatal(kExitFatal, msg::no_answer_message(name));
+    if (!read_answer(answer))
+      fatal(kExitFatal, msg::no_answer_message(name),
+            name + ": standard input ended before the question was answered; nothing was written", kOwnLine);
     trim(answer, 0);
     char c = answer[0];
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -79,6 +79,8 @@ class Files {
   void following_links() { following_links_ = true; }
   // A modern mode: the source must be a regular file (it is read more than once and must not
   // block), a signal removes the work file, and with `replacing` a read-only file is refused.
+  // Messages about a file name it as the user typed it, and what was looked for.
+  void naming_as_typed() { typed_names_ = true; }
   void modern(bool replacing) {
     regular_only_ = true;
     cleans_up_ = true;
@@ -121,6 +123,8 @@ class Files {
   os::File stdin_copy_ = os::kNoFile;               // standard input kept in a temporary file
   std::unique_ptr<FileComparison> unchanged_only_;  // no work file: the output compared instead
   Fatal cannot_replace_{kExitFatal, {}, {}, 0};     // why the output could not be replaced
+  std::string in_typed_;                            // the source as the user typed it
+  bool typed_names_ = false;                        // see naming_as_typed()
   os::Identity source_identity_;                    // the source as it was opened
   os::Identity expected_output_;                    // what stands at the output's name until it is replaced
   bool regular_only_ = false;

@@ -94,6 +94,7 @@ int Run::execute(int argc, char** argv) {
     return written_to_stdout("the version");
   }
   cl_ = &cl;
+  braxos_words_ = cl.modern && !cl.verbose;
   if (cl.modern) {
     parse_modern_options(cl.modern_options, settings_);  // refused at once, whatever the files
   } else {
@@ -123,7 +124,10 @@ int Run::execute(int argc, char** argv) {
     if (cl.mode == Mode::kDiff) return diff(names);
     return in_place(names);
   }
-  if (cl.names.size() > 2) usage_error();
+  if (cl.names.size() > 2) {
+    if (cl.modern) modern_usage_error("--settle takes a source and an output at the most");
+    usage_error();
+  }
   if (cl.modern) settings_ = settings_for(cl.names.empty() ? FileName{"-", "-", false} : cl.names[0]);
   refuse_lines_with_header(settings_);
   return format_one(cl.names);
@@ -218,6 +222,7 @@ void Run::new_run(const Settings& s) {
   files_.reset();
   try {
     files_ = std::make_unique<Files>();
+    if (cl_ != nullptr && cl_->modern) files_->naming_as_typed();
     formatter_ = std::make_unique<Formatter>(s);
     if (settle_) dest_ = std::make_unique<DosWriter>();
   } catch (const std::bad_alloc&) {
@@ -289,7 +294,9 @@ int Run::check(const std::vector<FileName>& files) {
     } else {
       files_->open_source(name, settings_, formatter_->in);
       source = os::open_source(files_->source_path(), true);
-      if (source == os::kNoFile) fatal(kExitFatal, msg::open_failed_message(files_->source_name()));
+      if (source == os::kNoFile)
+        fatal(kExitFatal, msg::open_failed_message(files_->source_name()),
+              files_->source_path() + ": " + os::last_error(), kOwnLine);
     }
     const bool own = !is_standard_input(name);  // opened here, closed here
     FileComparison same(source);
@@ -399,7 +406,26 @@ void Run::report(const Fatal& f) {
   std::string after;
   if (!kept.empty()) after += msg::work_kept_message(kept);
   if (!partial.empty()) after += msg::partial_output_message(partial, files_->output_name());
-  write_err(failure_text(f, label_, after));
+  write_err(failure_text(braxos_words_ ? in_braxos_words(f) : f, label_, after));
+}
+
+// The modern modes say what went wrong in braxo's own lines ("braxo: NAME:LINE: what") alone;
+// the classic message before them is shown with --verbose. A failure that has no such line
+// keeps the classic one, so that none goes unsaid.
+Fatal Run::in_braxos_words(Fatal f) {
+  if (!f.phrase.empty()) {
+    f.message.clear();
+    return f;
+  }
+  std::string own;
+  for (std::size_t at = 0; at < f.message.size();) {
+    std::size_t end = f.message.find('\n', at);
+    end = end == std::string::npos ? f.message.size() : end + 1;
+    if (f.message.compare(at, 7, "braxo: ") == 0) own.append(f.message, at, end - at);
+    at = end;
+  }
+  if (!own.empty()) f.message = own;
+  return f;
 }
 
 int Run::fail(const Fatal& f) {

@@ -43,6 +43,7 @@ class Run {
   template <typename One>
   int each_file(const std::vector<FileName>& files, One one);
   void report(const Fatal& f);
+  static Fatal in_braxos_words(Fatal f);
   void banner() const;
 
   Settings settings_;
@@ -51,6 +52,7 @@ class Run {
   bool quiet_ = false;
   bool summary_ = true;            // --in-place names what it changed and counts the files (not with --quiet)
   bool settle_ = false;            // the output is the settled form
+  bool braxos_words_ = false;      // a failure is said in braxo's own lines alone (a modern mode)
   std::string label_ = "<stdin>";  // the source as the user named it, for messages
   std::string stdin_name_;         // --stdin-name
   bool line_ends_given_ = false;   // the file's settings set line-ends (braxo.toml or the command line)

@@ -256,7 +256,8 @@ void DosWriter::close(bool sync) {
 
 void DosWriter::failed() {
   len_ = 0;  // what could not be written is dropped, so a later flush does not retry it
-  fatal(kExitFatal, write_failed_message(name_, os::last_error()), "the output cannot be written");
+  const std::string why = os::last_error();
+  fatal(kExitFatal, write_failed_message(name_, why), name_ + " cannot be written: " + why, kOwnLine);
 }
 
 }  // namespace braxo

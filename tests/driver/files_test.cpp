@@ -80,7 +80,7 @@ TEST(Files, OutputThatCannotBeWrittenEndsWithStatusFour) {
     const char* says;
   } cases[] = {
       {{}, "Unable to write standard output"},
-      {{"--settle", "-"}, "Unable to write standard output"},
+      {{"--settle", "-"}, "braxo: standard output cannot be written: "},
       {{"--diff", "a.slt"}, "braxo: standard output cannot be written: "},
       {{"--diff", "-"}, "braxo: standard output cannot be written: "},
   };

@@ -540,11 +540,41 @@ TEST(Safety, TheHeaderOfTheSettledFormIsKnownAsBraxosOwn) {
   }
 }
 
-TEST(Safety, AMissingSourceIsNamedAsLookedFor) {
+// The modern modes speak in braxo's own lines alone (the classic ones come with --verbose); a
+// missing file is named as typed and as looked for.
+TEST(Safety, AModernModeSaysWhatWentWrongInOneLine) {
   TempDir dir;
-  const test::Process p = test::run_braxo({"--quiet", "--check", "noext"}, "", dir.path);
-  EXPECT_EQ(p.status, 4);
-  EXPECT_EQ(p.err, "\nUnable to open NOEXT.SLT. Try BRAXO ?\nbraxo: NOEXT.SLT: No such file or directory\n");
+  write_file(dir.file("open.slt"), "main()\r\n{\r\nprints(\"x);\r\n}\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--check", "noext"}, "braxo: noext: No such file or directory (looked for NOEXT.SLT)\n"},
+      {{"--in-place", "nosuch.slt"},
+       "braxo: nosuch.slt: No such file or directory (looked for NOSUCH.SLT)\n"},
+      {{"--settle", "open.slt"}, "braxo: open.slt:3: the string that begins here is not closed\n"},
+      {{"--check", "open.slt"}, "braxo: open.slt:3: the string that begins here is not closed\n"},
+      {{"--settle", "--lines", "1:2", "open.slt"},
+       "braxo: open.slt:3: the string that begins here is not closed\n"},
+      {{"--settle", "a", "b", "c"},
+       "braxo: --settle takes a source and an output at the most; see braxo --help\n"},
+      {{"--settle", "--verbose", "open.slt"},
+       "\n\a\aInput file ends prematurely. Cannot continue!!\nbraxo: open.slt:3: the string that begins here "
+       "is not closed\n"},
+      // The classic invocation keeps its lines.
+      {{"noext"}, "\nUnable to open NOEXT.SLT. Try BRAXO ?\nbraxo: NOEXT.SLT: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    std::vector<std::string> args = {"--quiet"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const test::Process p = test::run_braxo(args, "", dir.path);
+    EXPECT_NE(p.status, 0);
+    // With --verbose the banner comes first.
+    const std::string err =
+        c.args.size() > 1 && c.args[1] == "--verbose" ? p.err.substr(p.err.rfind("\n\a\a")) : p.err;
+    EXPECT_EQ(err, c.err);
+  }
 }
 
 TEST(Safety, HelpAndVersionThatCannotBeWrittenFail) {
