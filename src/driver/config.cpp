@@ -148,14 +148,15 @@ std::string describe_settings(const Settings& s, const std::map<std::string, std
     l.resize(std::max<std::size_t>(l.size() + 1, 28), ' ');
     return l + "# " + (f == from.end() ? std::string("default") : f->second) + "\n";
   };
-  const auto word = [&](std::string_view key, int v) {
-    return "\"" + std::string(find_long_setting(key)->words[v]) + "\"";
-  };
-  return line("indent", std::to_string(s.indent_size)) +
-         line("comment-column", std::to_string(s.comment_column)) +
-         line("header", s.header_trailer != 0 ? "true" : "false") +
-         line("braces", word("braces", s.brace_style)) + line("action", word("action", s.action_same_line)) +
-         line("spaces", s.spaces ? "true" : "false");
+  std::string text;
+  for (const LongSetting& l : long_settings()) {
+    const int v = s.*(l.setting);
+    const std::string value = l.flag                ? std::string(v != 0 ? "true" : "false")
+                              : !l.words[0].empty() ? "\"" + std::string(l.words[v]) + "\""
+                                                    : std::to_string(v);
+    text += line(std::string(l.name), value);
+  }
+  return text + line("spaces", s.spaces ? "true" : "false");
 }
 
 }  // namespace braxo

@@ -124,6 +124,8 @@ int word_value(const LongSetting& l, std::string_view word) {
   return -1;
 }
 
+std::span<const LongSetting> long_settings() { return kLongSettings; }
+
 const LongSetting* find_long_setting(std::string_view name) {
   for (const LongSetting& l : kLongSettings) {
     if (l.name == name) return &l;

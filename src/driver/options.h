@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,8 @@ struct LongSetting {
   std::string_view words[3];        // for a word: the words for 0, 1, 2; empty: a number
   bool flag;                        // takes no value: its name alone sets 1
 };
+// Every long setting, in the order --help and --print-config show them.
+std::span<const LongSetting> long_settings();
 // The entry for a long setting's name; null when it is none.
 const LongSetting* find_long_setting(std::string_view name);
 // The value a word names for a setting that takes words; -1 when it names none.

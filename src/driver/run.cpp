@@ -205,8 +205,9 @@ int Run::print_config(const std::vector<FileName>& names) {
       continue;
     }
     for (const char* p = w.typed.c_str() + 1; *p; ++p) {
-      for (const char* key : {"indent", "comment-column", "header", "braces", "action"}) {
-        if (find_long_setting(key)->letter == dos_upper(*p)) from[key] = "command line: " + w.typed;
+      for (const LongSetting& l : long_settings()) {
+        if (l.letter != 0 && l.letter == dos_upper(*p))
+          from[std::string(l.name)] = "command line: " + w.typed;
       }
     }
   }

@@ -100,6 +100,26 @@ TEST(Config, AWrongFileIsRefusedWithItsLineAndNothingIsWritten) {
 }
 
 // A repository that keeps LF line ends keeps them: the settled form takes the file's own.
+// --print-config names every setting, with where its value comes from.
+TEST(Config, PrintConfigListsEverySettingAndWhereItComesFrom) {
+  TempDir dir;
+  write_file(dir.file("braxo.toml"), "line-ends = \"keep\"\nspaces = true\n");
+  write_file(dir.file("a.slt"), kScript);
+  const test::Process p =
+      test::run_braxo({"--print-config", "-I2", "--braces=as-typed", "a.slt"}, "", dir.path);
+  EXPECT_EQ(p.status, 0) << p.err;
+  const std::string toml = std::filesystem::canonical(dir.path).string() + "/braxo.toml";
+  for (const std::string& line :
+       {std::string("indent = 2                  # command line: -I2"),
+        std::string("comment-column = 41         # default"),
+        std::string("header = false              # default"),
+        std::string("braces = \"as-typed\"         # command line: --braces=as-typed"),
+        std::string("action = \"same-line\"        # default"),
+        "line-ends = \"keep\"          # " + toml + ":1", "spaces = true               # " + toml + ":2"}) {
+    EXPECT_NE(p.out.find("\n" + line + "\n"), std::string::npos) << line << "\n" << p.out;
+  }
+}
+
 TEST(Config, LineEndsKeepLeavesAnLfScriptLf) {
   TempDir dir;
   write_file(dir.file("braxo.toml"), "line-ends = \"keep\"\n");
