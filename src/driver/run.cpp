@@ -407,26 +407,8 @@ void Run::report(const Fatal& f) {
   std::string after;
   if (!kept.empty()) after += msg::work_kept_message(kept);
   if (!partial.empty()) after += msg::partial_output_message(partial, files_->output_name());
-  write_err(failure_text(braxos_words_ ? in_braxos_words(f) : f, label_, after));
-}
-
-// The modern modes say what went wrong in braxo's own lines ("braxo: NAME:LINE: what") alone;
-// the classic message before them is shown with --verbose. A failure that has no such line
-// keeps the classic one, so that none goes unsaid.
-Fatal Run::in_braxos_words(Fatal f) {
-  if (!f.phrase.empty()) {
-    f.message.clear();
-    return f;
-  }
-  std::string own;
-  for (std::size_t at = 0; at < f.message.size();) {
-    std::size_t end = f.message.find('\n', at);
-    end = end == std::string::npos ? f.message.size() : end + 1;
-    if (f.message.compare(at, 7, "braxo: ") == 0) own.append(f.message, at, end - at);
-    at = end;
-  }
-  if (!own.empty()) f.message = own;
-  return f;
+  const std::string text = failure_text(f, label_, after);
+  write_err(braxos_words_ ? braxo_lines_only(text) : text);
 }
 
 int Run::fail(const Fatal& f) {

@@ -43,7 +43,6 @@ class Run {
   template <typename One>
   int each_file(const std::vector<FileName>& files, One one);
   void report(const Fatal& f);
-  static Fatal in_braxos_words(Fatal f);
   void banner() const;
 
   Settings settings_;

@@ -64,4 +64,15 @@ std::string failure_text(const Fatal& f, std::string_view label, std::string_vie
   return text.append(added);
 }
 
+std::string braxo_lines_only(std::string_view text) {
+  std::string own;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    if (text.substr(at).starts_with("braxo: ")) own.append(text.substr(at, end - at));
+    at = end;
+  }
+  return own.empty() ? std::string(text) : own;
+}
+
 }  // namespace braxo

@@ -30,4 +30,9 @@ Fatal as_fatal(std::exception_ptr e);
 // (the source called `label`), then `after` (what an entry adds about its files).
 std::string failure_text(const Fatal& f, std::string_view label, std::string_view after = {});
 
+// The lines of braxo's own ("braxo: ...") of a failure's text, as the modern modes say it
+// (the classic lines come only with --verbose); the whole text when it has none, so that no
+// failure goes unsaid.
+std::string braxo_lines_only(std::string_view text);
+
 }  // namespace braxo

@@ -85,7 +85,8 @@ void run(std::string_view script, const std::vector<std::string>& words, Result&
                      ? format_text_lines(script, s, cl.lines, cl.stdin_name)
                      : format_text(script, s, cl.settle ? Form::kSettled : Form::kClassic, cl.stdin_name);
   r.output = std::move(t.output);
-  r.messages += t.messages;
+  // As the command line says it: the modern modes in braxo's own lines alone.
+  r.messages += cl.modern && !cl.verbose ? braxo_lines_only(t.messages) : t.messages;
   r.status = t.status;
   r.line = t.line;
   if (r.status == 0) r.changed = changed_lines(script, r.output, s.header_trailer != 0);

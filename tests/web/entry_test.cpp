@@ -87,6 +87,14 @@ TEST(WebEntry, HandsOverTheLineOfAFailureAndStartsAfreshEachRun) {
   EXPECT_EQ(bad.line, 4);
   EXPECT_NE(bad.messages.find("braxo: <stdin>:4: "), std::string::npos) << bad.messages;
 
+  // A modern run says it in braxo's line alone, as the command line does; --verbose adds the
+  // classic lines.
+  EXPECT_EQ(
+      web::format("f()\n{\nx;\n\n", "--settle").messages,
+      "braxo: <stdin>:4: unbalanced braces or parentheses at the end (the last open brace is on line 2)\n");
+  EXPECT_NE(web::format("f()\n{\nx;\n\n", "--settle --verbose").messages.find("Input file ends prematurely"),
+            std::string::npos);
+
   const web::Result good = web::format("f(){x;}\n", "--quiet -I2");
   EXPECT_EQ(good.status, 0);
   EXPECT_EQ(good.line, 0);
