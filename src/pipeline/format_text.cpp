@@ -22,14 +22,15 @@ void classic(std::string_view script, Formatter& f, std::string& output, std::st
 }
 
 // Nothing reaches `output` unless the whole settled text has the script's tokens.
+// A refusal names `name` as unchanged; without one, nothing was written.
 void settled(std::string_view script, Formatter& f, std::string& output, std::string_view header_name,
-             std::string_view label) {
+             std::string_view name) {
   f.in.attach_memory(script.data(), script.size());
   f.in.refuse_text_after_end();
   std::string text;
   DosWriter dest;
   dest.attach_string(&text);
-  settle(f, dest, ScriptBytes{.text = script}, settled_header_name(header_name), label);
+  settle(f, dest, ScriptBytes{.text = script}, settled_header_name(header_name), name);
   dest.flush();
   output = std::move(text);
 }
@@ -46,7 +47,7 @@ TextResult format_text(std::string_view script, const Settings& s, Form form, st
     if (form == Form::kClassic) {
       classic(script, *f, r.output, header_name);
     } else {
-      settled(script, *f, r.output, header_name, label);
+      settled(script, *f, r.output, header_name, name);
     }
   } catch (...) {
     const Fatal f = as_fatal(std::current_exception());
