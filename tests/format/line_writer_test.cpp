@@ -138,7 +138,7 @@ TEST(LineWriter, HoldsFiveHundredTwelveCharactersAndNoMore) {
 
 TEST(LineWriter, NulBytesPassThrough) {
   const std::string input("a\0b\n", 4);
-  EXPECT_EQ(test::format_text(input).out, std::string("a\0b\r\n", 5));
+  EXPECT_EQ(test::classic_run(input).out, std::string("a\0b\r\n", 5));
 }
 
 // A line wider than any 16-bit count (its text goes out at each comma) counts on: the comment
@@ -148,7 +148,7 @@ TEST(LineWriter, ColumnsPastAnyWidthDoNotWrap) {
     SCOPED_TRACE(n);
     std::string input = "f(";
     for (int i = 0; i < n; ++i) input += "a, ";
-    const test::Formatted r = test::format_text(input + "// c\nb);\n");
+    const test::Formatted r = test::classic_run(input + "// c\nb);\n");
     ASSERT_EQ(r.status, 0) << r.message;
     EXPECT_TRUE(r.out.ends_with(" a, // c\r\nb);\r\n")) << r.out.substr(r.out.size() - 40);
   }
@@ -198,9 +198,9 @@ TEST(LineWriter, SpacesOnlyReachTheColumnsTabsReach) {
       SCOPED_TRACE("-I" + std::to_string(indent) + " -C" + std::to_string(column) + "\n" +
                    input.substr(0, 60));
       Settings s = with(indent, column);
-      const test::Formatted tabs = test::format_text(input, s);
+      const test::Formatted tabs = test::classic_run(input, s);
       s.spaces = true;
-      const test::Formatted spaces = test::format_text(input, s);
+      const test::Formatted spaces = test::classic_run(input, s);
       ASSERT_EQ(spaces.status, tabs.status);
       EXPECT_EQ(expand_tabs(spaces.out), expand_tabs(tabs.out));
       // The only tabs left are those of literals and comments, which the text without --spaces

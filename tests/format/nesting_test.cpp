@@ -86,7 +86,7 @@ TEST(Nesting, LimitsEndTheRunWithTheirLine) {
   for (int i = 0; i < 10; ++i) cases[2].input += "for (;;)\nfor (;;)\n{\n";
   for (const Limit& c : cases) {
     SCOPED_TRACE(c.name);
-    const test::Formatted r = test::format_text(c.input);
+    const test::Formatted r = test::classic_run(c.input);
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.message, c.message);
   }
@@ -97,7 +97,7 @@ TEST(Nesting, ElseWithTenHeldIfsReadsAnEmptySlot) {
   for (int i = 0; i < 10; ++i) input += "if (a)\n";
   expected = input + "else\n    x;\n";
   input += "else\nx;\n";
-  const test::Formatted r = test::format_text(input);
+  const test::Formatted r = test::classic_run(input);
   EXPECT_EQ(r.status, 0) << r.message;
   EXPECT_EQ(r.out, dos(expected));
 }

@@ -120,7 +120,7 @@ TEST(Oracle, RealisticScriptsKeepTheirTokensUnderEverySetting) {
       s.comment_column = static_cast<std::int16_t>(v.c);
       s.indent_size = static_cast<std::int16_t>(v.i);
       s.brace_style = static_cast<std::int16_t>(v.p);
-      const test::Formatted r = test::format_text(input, s);
+      const test::Formatted r = test::classic_run(input, s);
       ASSERT_EQ(r.status, 0) << r.message;
       expect_same_meaning(input, r, false);
       ++checked;

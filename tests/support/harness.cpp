@@ -12,6 +12,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "format/messages.h"
+#include "pipeline/format_text.h"
+#include "pipeline/tokens.h"
+
 namespace braxo::test {
 
 std::string dos(std::string_view text) {
@@ -23,7 +27,7 @@ std::string dos(std::string_view text) {
   return r;
 }
 
-Formatted format_text(std::string_view input, const Settings& s) {
+Formatted classic_run(std::string_view input, const Settings& s) {
   Rig b(input, s);
   Formatted r;
   try {
@@ -38,12 +42,24 @@ Formatted format_text(std::string_view input, const Settings& s) {
 
 void expect_formats(const FormatCase& c) {
   SCOPED_TRACE(c.name);
-  const Formatted r = format_text(c.input, c.settings);
+  const Formatted r = classic_run(c.input, c.settings);
   EXPECT_EQ(r.status, c.status) << r.message;
-  if (c.status == 0) {
-    EXPECT_EQ(r.out, dos(c.expected));
-  } else {
+  if (c.status != 0) {
     EXPECT_EQ(r.message, c.message);
+    return;
+  }
+  EXPECT_EQ(r.out, dos(c.expected));
+  if (c.classic_join) return;
+  // The engine writes no header here; a trailer it writes is the last line.
+  const bool framed = c.settings.header_trailer != 0;
+  std::string body = r.out;
+  if (framed && body.ends_with(msg::kTrailer)) body.erase(body.size() - msg::kTrailer.size());
+  EXPECT_EQ(tokens(body), tokens(c.input)) << "the classic run changes a token";
+  const TextResult settled = braxo::format_text(c.input, c.settings, Form::kSettled);
+  EXPECT_EQ(settled.status, 0) << settled.messages;
+  if (settled.status == 0) {
+    EXPECT_EQ(braxo::format_text(settled.output, c.settings, Form::kSettled).output, settled.output)
+        << "the settled form does not settle to itself";
   }
 }
 

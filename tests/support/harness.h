@@ -20,8 +20,8 @@ struct Formatted {
   std::string message;  // the Fatal's message
 };
 
-// Formats `input` in memory with `s`.
-Formatted format_text(std::string_view input, const Settings& s = Settings{});
+// Formats `input` in memory with `s`: one classic run, as the engine alone makes it.
+Formatted classic_run(std::string_view input, const Settings& s = Settings{});
 
 // One row of a formatting table: the input, and the output expected with LF line ends (each LF
 // becomes CR-LF); or, with a status other than 0, the run's status and message.
@@ -32,9 +32,13 @@ struct FormatCase {
   Settings settings = Settings{};
   int status = 0;
   std::string message = {};  // compared when the status is not 0
+  // The row shows on purpose a classic rule that changes a token (a join the SALT compiler reads
+  // otherwise): its meaning and its settled form are not checked.
+  bool classic_join = false;
 };
 
-// Formats each row in memory and compares the result, naming the row on a failure.
+// Formats each row in memory and compares the result, naming the row on a failure; a row that
+// formats is also checked to keep its tokens and, in its settled form, to settle to itself.
 void expect_formats(std::initializer_list<FormatCase> cases);
 void expect_formats(const FormatCase& c);
 // The same with each row inside "f()" and its braces, so that its lines start at level 1.
