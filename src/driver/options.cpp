@@ -23,43 +23,6 @@ bool keep_in_range(std::int16_t& v, int lo, int hi, std::int16_t fallback) {
   return true;
 }
 
-constexpr LongSetting kLongSettings[] = {
-    {"indent", 'I', &Settings::indent_size, 1, 8, "the indentation step is 1 to 8", {}, false},
-    {"comment-column",
-     'C',
-     &Settings::comment_column,
-     0,
-     72,
-     "the comment column is 0 (none) to 72",
-     {},
-     false},
-    {"header", 'H', &Settings::header_trailer, 1, 1, "", {}, true},
-    {"braces",
-     'P',
-     &Settings::brace_style,
-     0,
-     1,
-     "the braces after else, do and switch are as-typed or own-line",
-     {"as-typed", "own-line"},
-     false},
-    {"action",
-     'B',
-     &Settings::action_same_line,
-     0,
-     1,
-     "an action statement goes on the next-line or stays on the same-line",
-     {"next-line", "same-line"},
-     false},
-    {"line-ends",
-     0,
-     &Settings::line_ends,
-     0,
-     2,
-     "the line ends are crlf, lf or keep (the source's own)",
-     {"crlf", "lf", "keep"},
-     false},
-};
-
 // The long options that are no setting, for the nearest name.
 constexpr std::string_view kOtherLongOptions[] = {
     "help", "version", "quiet",      "verbose", "settle",    "check",        "in-place",
@@ -90,22 +53,6 @@ int digits_value(std::string_view text) {
   return v;
 }
 
-// Edits (insertions, deletions, changes) from a to b.
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 // A value out of its setting's range is refused, not replaced: "braxo: -I9: the indentation step is 1 to 8".
 [[noreturn]] void refuse_value(const std::string& typed, std::string_view range) {
   fatal(kExitUsage, std::string(), typed + ": " + std::string(range), kOwnLine);
@@ -117,36 +64,7 @@ void set_letter(Settings& s, char letter, int value) {
 
 }  // namespace
 
-int word_value(const LongSetting& l, std::string_view word) {
-  for (int i = 0; i < 3; ++i) {
-    if (!l.words[i].empty() && l.words[i] == word) return i;
-  }
-  return -1;
-}
-
-std::span<const LongSetting> long_settings() { return kLongSettings; }
-
-const LongSetting* find_long_setting(std::string_view name) {
-  for (const LongSetting& l : kLongSettings) {
-    if (l.name == name) return &l;
-  }
-  return nullptr;
-}
-
-std::string_view nearest_long_option(std::string_view name) {
-  std::string_view best;
-  std::size_t best_distance = std::max<std::size_t>(2, name.size() / 3) + 1;
-  const auto consider = [&](std::string_view known) {
-    const std::size_t d = known.starts_with(name) && name.size() >= 3 ? 1 : edit_distance(name, known);
-    if (d < best_distance) {
-      best = known;
-      best_distance = d;
-    }
-  };
-  for (const LongSetting& l : kLongSettings) consider(l.name);
-  for (const std::string_view o : kOtherLongOptions) consider(o);
-  return best;
-}
+std::string_view nearest_long_option(std::string_view name) { return nearest_name(name, kOtherLongOptions); }
 
 void modern_usage_error(std::string_view what) {
   fatal(kExitUsage, std::string(), std::string(what) + "; see braxo --help", kOwnLine);

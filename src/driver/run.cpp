@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "driver/config.h"
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "format/messages.h"
@@ -19,6 +18,7 @@
 #include "pipeline/lines.h"
 #include "pipeline/settle.h"
 #include "pipeline/tokens.h"
+#include "settings/config.h"
 
 namespace braxo {
 

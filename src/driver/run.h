@@ -7,10 +7,10 @@
 
 #include "base/fatal.h"
 #include "driver/command_line.h"
-#include "driver/config.h"
 #include "driver/files.h"
 #include "format/formatter.h"
 #include "format/settings.h"
+#include "settings/config.h"
 
 namespace braxo {
 

@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "base/fatal.h"
-#include "driver/config.h"
-#include "driver/messages.h"
-#include "driver/options.h"
 #include "io/os.h"
 #include "lsp/framing.h"
 #include "pipeline/failure.h"
 #include "pipeline/format_text.h"
 #include "pipeline/lines.h"
+#include "settings/config.h"
+#include "settings/table.h"
 
 namespace braxo::lsp {
 
@@ -299,7 +298,7 @@ void Server::initialize(Request& r) {
                          {"textDocumentSync", {{"openClose", true}, {"change", 1}}},
                          {"documentFormattingProvider", true},
                          {"documentRangeFormattingProvider", true}}},
-                       {"serverInfo", {{"name", "braxo"}, {"version", msg::version_number()}}}};
+                       {"serverInfo", {{"name", "braxo"}, {"version", BRAXO_VERSION}}}};
   send_(result_message(r.id, result));
 }
 

@@ -1,6 +1,6 @@
 // The configuration file: found from a script's folder upward, overridden by the command line,
 // named or turned off, and refused with the line of what is wrong.
-#include "driver/config.h"
+#include "settings/config.h"
 
 #include <gtest/gtest.h>
 

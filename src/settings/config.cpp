@@ -1,4 +1,4 @@
-#include "driver/config.h"
+#include "settings/config.h"
 
 // Header-only, and without exceptions: a parse gives its error as a value.
 #define TOML_HEADER_ONLY 1
@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "base/fatal.h"
-#include "driver/options.h"
 #include "io/os.h"
+#include "settings/table.h"
 
 namespace braxo {
 
@@ -115,7 +115,8 @@ Config read_config(const std::string& path) {
     const std::string key(k.str());
     const long line = static_cast<long>(v.source().begin.line);
     if (key != "spaces" && find_long_setting(key) == nullptr) {
-      const std::string_view near = nearest_long_option(key);
+      static constexpr std::string_view kOtherKeys[] = {"spaces"};
+      const std::string_view near = nearest_name(key, kOtherKeys);
       bad(path, line,
           "unknown key " + key +
               (near.empty() ? std::string() : " (did you mean " + std::string(near) + "?)"));
