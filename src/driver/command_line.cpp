@@ -48,8 +48,9 @@ bool implies_settle(std::string_view word) {
   if (!word.starts_with("--")) return false;
   const std::string_view name =
       word.substr(2, word.find('=') == std::string_view::npos ? word.npos : word.find('=') - 2);
-  return find_long_setting(std::string(name)) != nullptr || name == "lines" || name == "config" ||
-         name == "no-config" || name == "verbose";
+  // --spaces has always been taken by the classic run too.
+  return (find_long_setting(std::string(name)) != nullptr && name != "spaces") || name == "lines" ||
+         name == "config" || name == "no-config" || name == "verbose";
 }
 
 // An argument beginning with "--" that is no long option of braxo's: the classic command line

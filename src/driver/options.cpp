@@ -25,8 +25,8 @@ bool keep_in_range(std::int16_t& v, int lo, int hi, std::int16_t fallback) {
 
 // The long options that are no setting, for the nearest name.
 constexpr std::string_view kOtherLongOptions[] = {
-    "help", "version", "quiet",      "verbose", "settle",    "check",        "in-place",
-    "diff", "spaces",  "stdin-name", "config",  "no-config", "print-config", "lines"};
+    "help", "version",    "quiet",  "verbose",   "settle",       "check", "in-place",
+    "diff", "stdin-name", "config", "no-config", "print-config", "lines"};
 
 // What a letter's value must be in a modern command line, and how a refusal says it.
 struct LetterRange {
@@ -77,7 +77,7 @@ void parse_modern_options(const std::vector<OptionWord>& words, Settings& s) {
       int v = l.flag ? 1 : digits_value(w.value);
       if (!l.words[0].empty()) v = word_value(l, w.value);
       if (v < l.low || v > l.high) refuse_value(w.typed, l.range);
-      s.*(l.setting) = static_cast<std::int16_t>(v);
+      l.set(s, v);
       continue;
     }
     // A classic option string: each letter and its digits, checked one by one.

@@ -95,14 +95,6 @@ void apply_options(const json& options, Settings& s, const Server::Log* log) {
     const auto refuse = [&](const std::string& why) {
       if (log != nullptr) (*log)("braxo: initializationOptions: " + key + ": " + why + "; it is ignored");
     };
-    if (key == "spaces") {
-      if (!value.is_boolean()) {
-        refuse("true or false");
-        continue;
-      }
-      s.spaces = value.get<bool>();
-      continue;
-    }
     const LongSetting* l = find_long_setting(key);
     if (l == nullptr) {
       refuse("no setting of braxo's");
@@ -121,7 +113,7 @@ void apply_options(const json& options, Settings& s, const Server::Log* log) {
       refuse(l->flag ? std::string("true or false") : std::string(l->range));
       continue;
     }
-    s.*(l->setting) = static_cast<std::int16_t>(v);
+    l->set(s, v);
   }
 }
 

@@ -59,11 +59,11 @@ std::string file_text(const std::string& path) {
 
 // A key's value as its setting takes it; the line's message when it takes no such value.
 int value_of(const std::string& path, const std::string& key, const toml::node& v, long line) {
-  if (key == "spaces" || key == "header") {
+  const LongSetting* l = find_long_setting(key);
+  if (l->flag) {
     if (!v.is_boolean()) bad(path, line, key + " is true or false");
     return *v.value<bool>() ? 1 : 0;
   }
-  const LongSetting* l = find_long_setting(key);
   if (!l->words[0].empty()) {
     const std::optional<std::string> word = v.value<std::string>();
     const int value = word ? word_value(*l, *word) : -1;
@@ -114,9 +114,8 @@ Config read_config(const std::string& path) {
   for (const auto& [k, v] : parsed.table()) {
     const std::string key(k.str());
     const long line = static_cast<long>(v.source().begin.line);
-    if (key != "spaces" && find_long_setting(key) == nullptr) {
-      static constexpr std::string_view kOtherKeys[] = {"spaces"};
-      const std::string_view near = nearest_name(key, kOtherKeys);
+    if (find_long_setting(key) == nullptr) {
+      const std::string_view near = nearest_name(key);
       bad(path, line,
           "unknown key " + key +
               (near.empty() ? std::string() : " (did you mean " + std::string(near) + "?)"));
@@ -127,13 +126,7 @@ Config read_config(const std::string& path) {
 }
 
 void apply_config(const Config& c, Settings& s) {
-  for (const ConfigValue& v : c.values) {
-    if (v.key == "spaces") {
-      s.spaces = v.value != 0;
-      continue;
-    }
-    s.*(find_long_setting(v.key)->setting) = static_cast<std::int16_t>(v.value);
-  }
+  for (const ConfigValue& v : c.values) find_long_setting(v.key)->set(s, v.value);
 }
 
 const Config& ConfigCache::get(const std::string& path) {
@@ -151,13 +144,13 @@ std::string describe_settings(const Settings& s, const std::map<std::string, std
   };
   std::string text;
   for (const LongSetting& l : long_settings()) {
-    const int v = s.*(l.setting);
+    const int v = l.get(s);
     const std::string value = l.flag                ? std::string(v != 0 ? "true" : "false")
                               : !l.words[0].empty() ? "\"" + std::string(l.words[v]) + "\""
                                                     : std::to_string(v);
     text += line(std::string(l.name), value);
   }
-  return text + line("spaces", s.spaces ? "true" : "false");
+  return text;
 }
 
 }  // namespace braxo

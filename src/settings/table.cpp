@@ -7,20 +7,40 @@ namespace braxo {
 
 namespace {
 
+// The accessors of a setting that is a 16-bit number of the engine's.
+template <std::int16_t Settings::*m>
+int get(const Settings& s) {
+  return s.*m;
+}
+template <std::int16_t Settings::*m>
+void set(Settings& s, int v) {
+  s.*m = static_cast<std::int16_t>(v);
+}
+
 constexpr LongSetting kLongSettings[] = {
-    {"indent", 'I', &Settings::indent_size, 1, 8, "the indentation step is 1 to 8", {}, false},
+    {"indent",
+     'I',
+     get<&Settings::indent_size>,
+     set<&Settings::indent_size>,
+     1,
+     8,
+     "the indentation step is 1 to 8",
+     {},
+     false},
     {"comment-column",
      'C',
-     &Settings::comment_column,
+     get<&Settings::comment_column>,
+     set<&Settings::comment_column>,
      0,
      72,
      "the comment column is 0 (none) to 72",
      {},
      false},
-    {"header", 'H', &Settings::header_trailer, 1, 1, "", {}, true},
+    {"header", 'H', get<&Settings::header_trailer>, set<&Settings::header_trailer>, 1, 1, "", {}, true},
     {"braces",
      'P',
-     &Settings::brace_style,
+     get<&Settings::brace_style>,
+     set<&Settings::brace_style>,
      0,
      1,
      "the braces after else, do and switch are as-typed or own-line",
@@ -28,7 +48,8 @@ constexpr LongSetting kLongSettings[] = {
      false},
     {"action",
      'B',
-     &Settings::action_same_line,
+     get<&Settings::action_same_line>,
+     set<&Settings::action_same_line>,
      0,
      1,
      "an action statement goes on the next-line or stays on the same-line",
@@ -36,12 +57,22 @@ constexpr LongSetting kLongSettings[] = {
      false},
     {"line-ends",
      0,
-     &Settings::line_ends,
+     get<&Settings::line_ends>,
+     set<&Settings::line_ends>,
      0,
      2,
      "the line ends are crlf, lf or keep (the source's own)",
      {"crlf", "lf", "keep"},
      false},
+    {"spaces",
+     0,
+     [](const Settings& s) { return s.spaces ? 1 : 0; },
+     [](Settings& s, int v) { s.spaces = v != 0; },
+     1,
+     1,
+     "",
+     {},
+     true},
 };
 
 // Edits (insertions, deletions, changes) from a to b.

@@ -15,13 +15,14 @@ namespace braxo {
 // A setting takes a number, a word (each naming what its value does) or nothing (a flag that
 // sets 1).
 struct LongSetting {
-  std::string_view name;            // "indent" for --indent
-  char letter;                      // the classic letter it stands beside; 0: none
-  std::int16_t Settings::*setting;  // what it sets
-  int low, high;                    // the values it takes
-  std::string_view range;           // what a refusal says the values are
-  std::string_view words[3];        // for a word: the words for 0, 1, 2; empty: a number
-  bool flag;                        // takes no value: its name alone sets 1
+  std::string_view name;        // "indent" for --indent
+  char letter;                  // the classic letter it stands beside; 0: none
+  int (*get)(const Settings&);  // its value in a run's settings
+  void (*set)(Settings&, int);  // sets it
+  int low, high;                // the values it takes
+  std::string_view range;       // what a refusal says the values are
+  std::string_view words[3];    // for a word: the words for 0, 1, 2; empty: a number
+  bool flag;                    // takes no value: its name alone sets 1
 };
 // Every long setting, in the order --help and --print-config show them.
 std::span<const LongSetting> long_settings();

@@ -33,7 +33,7 @@ TEST(SettingsTable, EverySettingIsInTheHelpTheManualAndReadme) {
       }
     }
   }
-  EXPECT_EQ(settings, 6);
+  EXPECT_EQ(settings, 7);
 }
 
 TEST(SettingsTable, NamesTheNearestSetting) {
