@@ -1,6 +1,9 @@
 #include "driver/messages.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "settings/table.h"
 
 namespace braxo::msg {
 
@@ -102,4 +105,54 @@ std::string work_kept_message(std::string_view work_name) {
 
 namespace braxo {
 void write_err(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+namespace msg {
+
+namespace {
+constexpr std::string_view kLongOptionsBefore =
+    "\nLong options, beside the classic ones:\n"
+    "  --help            this text, on standard output\n"
+    "  --version         the version of braxo\n"
+    "  --quiet           no banner on standard error\n"
+    "  --verbose         the banner in the modern modes too, which show none otherwise\n"
+    "  --settle          write the settled form: no blank at a line end, and formatting it\n"
+    "                    again changes nothing\n"
+    "  --check FILE...   write nothing; exit 1 and name each file whose settled form differs\n"
+    "  --in-place FILE...  replace each file by its settled form, through its own work file\n"
+    "  --diff FILE...    a unified diff of each file against its settled form\n";
+constexpr std::string_view kLongOptionsAfter =
+    "  --lines=A:B       only the lines that come from source lines A to B are formatted\n"
+    "                    (repeatable; every other line stays as it is)\n"
+    "  --stdin-name NAME  standard input's name in messages and the header\n"
+    "  --config FILE     the configuration file for every script, instead of the braxo.toml\n"
+    "                    found from its folder upward; --no-config reads none\n"
+    "  --print-config FILE  the settings FILE would get, and where each comes from\n"
+    "  --lsp             serve the Language Server Protocol on standard input and output:\n"
+    "                    the settled form on an editor's request, refusals as diagnostics\n"
+    "  --                every later argument is a file name\n"
+    "A folder given to --check, --in-place or --diff stands for the .slt files under it.\n"
+    "With --settle, --check, --in-place and --diff, options may stand anywhere, a long one\n"
+    "takes its value after = or as the next argument, and a value out of range is refused.\n"
+    "\n"
+    "The classic command line, which writes the classic bytes (BRAXO ? shows this part alone):\n"
+    "\n";
+}  // namespace
+
+std::string long_options_help() {
+  std::string text(kLongOptionsBefore);
+  for (const LongSetting& l : long_settings()) {
+    std::string usage = "  --" + std::string(l.name);
+    if (!l.flag) usage += l.words[0].empty() ? "=N" : "=WORD";
+    usage.resize(std::max<std::size_t>(usage.size() + 2, 20), ' ');
+    std::string_view help = l.help;
+    for (std::size_t cut; (cut = help.find('\n')) != std::string_view::npos; help.remove_prefix(cut + 1)) {
+      text.append(usage).append(help.substr(0, cut)).append("\n");
+      usage.assign(20, ' ');
+    }
+    text.append(usage).append(help).append("\n");
+  }
+  return text.append(kLongOptionsAfter);
+}
+
+}  // namespace msg
+
 }  // namespace braxo

@@ -50,43 +50,8 @@ inline constexpr std::string_view kModernUsage =
     "\n"
     "Settings come from braxo.toml (or .braxo.toml) in the script's folder or the nearest one above,\n"
     "with the long names below as keys (indent = 2), then from the command line.\n";
-// --help, after the modern usage: every long option.
-inline constexpr std::string_view kLongOptionsHelp =
-    "\nLong options, beside the classic ones:\n"
-    "  --help            this text, on standard output\n"
-    "  --version         the version of braxo\n"
-    "  --quiet           no banner on standard error\n"
-    "  --verbose         the banner in the modern modes too, which show none otherwise\n"
-    "  --settle          write the settled form: no blank at a line end, and formatting it\n"
-    "                    again changes nothing\n"
-    "  --check FILE...   write nothing; exit 1 and name each file whose settled form differs\n"
-    "  --in-place FILE...  replace each file by its settled form, through its own work file\n"
-    "  --diff FILE...    a unified diff of each file against its settled form\n"
-    "  --spaces          indent and fill with spaces only, never with tabs of braxo's own\n"
-    "  --indent=N        the indentation step, 1 to 8 (-I)\n"
-    "  --comment-column=N  the column of a trailing comment, 0 (none) to 72 (-C)\n"
-    "  --header          a header line and a trailer around the script (-H1)\n"
-    "  --braces=WORD     own-line: a brace after else, do or switch on a line of its own;\n"
-    "                    as-typed: where it stands (-P1, -P0)\n"
-    "  --action=WORD     same-line: an action statement may stay on its header's line;\n"
-    "                    next-line: it goes on the next (-B1, -B0)\n"
-    "  --line-ends=WORD  the settled form's line ends: crlf (DOS text, the default), lf,\n"
-    "                    or keep: each file's own\n"
-    "  --lines=A:B       only the lines that come from source lines A to B are formatted\n"
-    "                    (repeatable; every other line stays as it is)\n"
-    "  --stdin-name NAME  standard input's name in messages and the header\n"
-    "  --config FILE     the configuration file for every script, instead of the braxo.toml\n"
-    "                    found from its folder upward; --no-config reads none\n"
-    "  --print-config FILE  the settings FILE would get, and where each comes from\n"
-    "  --lsp             serve the Language Server Protocol on standard input and output:\n"
-    "                    the settled form on an editor's request, refusals as diagnostics\n"
-    "  --                every later argument is a file name\n"
-    "A folder given to --check, --in-place or --diff stands for the .slt files under it.\n"
-    "With --settle, --check, --in-place and --diff, options may stand anywhere, a long one\n"
-    "takes its value after = or as the next argument, and a value out of range is refused.\n"
-    "\n"
-    "The classic command line, which writes the classic bytes (BRAXO ? shows this part alone):\n"
-    "\n";
+// --help, after the modern usage: every long option, the settings' lines from their table.
+std::string long_options_help();
 // "braxo VERSION" and what it is.
 std::string version_text();
 // The version alone: "1.1".

@@ -85,7 +85,7 @@ int Run::execute(int argc, char** argv) {
   }
   if (cl.mode == Mode::kHelp) {
     std::fputs(msg::kModernUsage.data(), stdout);
-    std::fputs(msg::kLongOptionsHelp.data(), stdout);
+    std::fputs(msg::long_options_help().c_str(), stdout);
     print_help(stdout);
     return written_to_stdout("the help text");
   }

@@ -23,6 +23,7 @@ struct LongSetting {
   std::string_view range;       // what a refusal says the values are
   std::string_view words[3];    // for a word: the words for 0, 1, 2; empty: a number
   bool flag;                    // takes no value: its name alone sets 1
+  std::string_view help;        // what --help says of it, its lines parted by '\n'
 };
 // Every long setting, in the order --help and --print-config show them.
 std::span<const LongSetting> long_settings();

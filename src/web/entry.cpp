@@ -66,7 +66,7 @@ void run(std::string_view script, const std::vector<std::string>& words, Result&
   Arguments args(words);
   const CommandLine cl = read_command_line(args.argc(), args.argv.data());
   if (cl.mode == Mode::kHelp) {
-    r.output = std::string(msg::kModernUsage) + std::string(msg::kLongOptionsHelp) + msg::help_text();
+    r.output = std::string(msg::kModernUsage) + msg::long_options_help() + msg::help_text();
     return;
   }
   if (cl.mode == Mode::kVersion) {
