@@ -101,12 +101,6 @@ std::string work_kept_message(std::string_view work_name) {
   return join({"braxo: the formatted text stays in ", work_name, "\n"});
 }
 
-}  // namespace braxo::msg
-
-namespace braxo {
-void write_err(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
-namespace msg {
-
 namespace {
 constexpr std::string_view kLongOptionsBefore =
     "\nLong options, beside the classic ones:\n"
@@ -153,6 +147,9 @@ std::string long_options_help() {
   return text.append(kLongOptionsAfter);
 }
 
-}  // namespace msg
+}  // namespace braxo::msg
+
+namespace braxo {
+void write_err(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
 }  // namespace braxo
