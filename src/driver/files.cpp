@@ -130,7 +130,7 @@ void Files::open_source(const FileName& name, const Settings& s, DosReader& in) 
     name_source(name);
     in_fd = open_file(0);
     in.attach_file(in_fd, in_name);
-    if (regular_only_ || settling_) in.refuse_text_after_end();
+    if (policy_.regular_only || policy_.settling) in.refuse_text_after_end();
   });
 }
 
@@ -186,14 +186,14 @@ void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWri
     name_source(names[0]);
     display = in_name;
     // The settled form to a named output reads the source a second time for its check.
-    if (settling_ && names.size() > 1) regular_only_ = cleans_up_ = true;
+    if (policy_.settling && names.size() > 1) policy_.regular_only = policy_.cleans_up = true;
     in_fd = open_file(0);
-  } else if (settling_) {
+  } else if (policy_.settling) {
     in_fd = copy_standard_input();  // its check reads it again
   }
   in.attach_file(in_fd, have_in ? in_name : std::string("standard input"));
   // The settled form keeps all of a script: text after its Ctrl-Z is not silently lost.
-  if (regular_only_ || settling_) in.refuse_text_after_end();
+  if (policy_.regular_only || policy_.settling) in.refuse_text_after_end();
   if (names.size() > 1) {
     out_name = names[1].text;
     host_names = names[1].host;
@@ -214,7 +214,7 @@ void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWri
       out.attach_file(work, work_name);
     }
     // The settled form checks its text itself, before any of it is written.
-    if (!settling_) {
+    if (!policy_.settling) {
       check_ = std::make_unique<TokenCheck>(settings_.header_trailer != 0);
       in.tap(&check_->source());
       out.tap(&check_->output());
@@ -223,7 +223,7 @@ void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWri
     out.attach_file(os::standard_output(), "standard output");
   }
   // The settled form's header is written by its passes, in the line ends they settle on.
-  if (settling_) {
+  if (policy_.settling) {
     settled_header_ = settled_header_name(display);
   } else {
     write_header(out, settings_, display);
@@ -233,13 +233,13 @@ void Files::open_named(const std::vector<FileName>& names, DosReader& in, DosWri
 os::File Files::open_file(int mode) {
   if (mode == 0) {
     in_path = host_path(in_name);
-    const os::File f = os::open_source(in_path, regular_only_);
+    const os::File f = os::open_source(in_path, policy_.regular_only);
     // The message names the file looked for, which may not be the name as typed; the modern
     // modes name both.
     if (f == os::kNoFile) {
       const std::string why = os::last_error();
       fatal(kExitFatal, msg::open_failed_message(in_name),
-            typed_names_ && !in_typed_.empty() && in_typed_ != in_path
+            policy_.typed_names && !in_typed_.empty() && in_typed_ != in_path
                 ? in_typed_ + ": " + why + " (looked for " + in_path + ")"
                 : in_path + ": " + why,
             kOwnLine);
@@ -253,7 +253,7 @@ os::File Files::open_file(int mode) {
   }
   out_path = host_path(out_name);
   work_path = host_path(work_name);
-  if (following_links_) {
+  if (policy_.follows_links) {
     const std::string target = os::link_target(out_path);
     if (!target.empty()) {
       out_path = target;
@@ -262,23 +262,23 @@ os::File Files::open_file(int mode) {
     }
   }
   // A modern mode's work file has a name of its own; the classic one is OUT.$$$, as ever.
-  if (!cleans_up_) refuse_work_over_source();
-  if (refuses_read_only_ && !os::is_writable(out_path)) {
+  if (!policy_.cleans_up) refuse_work_over_source();
+  if (policy_.refuses_read_only && !os::is_writable(out_path)) {
     return cannot_replace(Fatal{kExitFatal, std::string(), "is read-only; nothing was written", kWholeText});
   }
   if (settings_.confirm_overwrite != 0) {
     if (os::exists(out_path)) ask_overwrite(out_name);
-    if (!cleans_up_ && os::exists(work_path)) ask_overwrite(work_name);
+    if (!policy_.cleans_up && os::exists(work_path)) ask_overwrite(work_name);
   }
   // What must still stand at the output's name when the work file replaces it: the file read,
   // or whatever stands there now.
   expected_output_ =
       have_in && os::is_same_file(in_fd, out_path) ? source_identity_ : os::identity_at(out_path);
-  const os::File f = cleans_up_ ? create_unique_work() : create_classic_work();
+  const os::File f = policy_.cleans_up ? create_unique_work() : create_classic_work();
   if (f == os::kNoFile) {
     const std::string reason = os::last_error();
     forget_work();
-    if (cleans_up_) {
+    if (policy_.cleans_up) {
       return cannot_replace(Fatal{
           kExitFatal, std::string(),
           out_name + ": no work file can be made beside it (" + reason + "); nothing was written", kOwnLine});
@@ -303,7 +303,7 @@ os::File Files::open_file(int mode) {
 
 // A file in place that cannot be replaced fails only if it would change; elsewhere at once.
 os::File Files::cannot_replace(Fatal why) {
-  if (!keeps_unchanged_) throw why;
+  if (!policy_.keeps_unchanged) throw why;
   cannot_replace_ = std::move(why);
   return os::kNoFile;
 }
@@ -417,7 +417,7 @@ void Files::finish(DosWriter& out) {
   if (have_in || in_fd == stdin_copy_) os::close(in_fd);
   in_fd = os::kNoFile;
   stdin_copy_ = os::kNoFile;
-  if (have_out && keeps_unchanged_ && same_bytes(work_path, out_path)) {
+  if (have_out && policy_.keeps_unchanged && same_bytes(work_path, out_path)) {
     changed_ = false;
     os::remove(work_path);
     forget_work();
@@ -540,7 +540,7 @@ void Files::replace_output() {
   }
   const bool replaced = os::replace(work_path, out_path);
   if (replaced) forget_work();
-  if (!replaced && cleans_up_) {
+  if (!replaced && policy_.cleans_up) {
     // A modern mode's work file is nobody's to look for: it goes.
     const std::string reason = os::last_error();
     os::remove(work_path);

@@ -28,9 +28,44 @@ struct FileName {
   std::string problem = {};
 };
 
+// How a run treats its files: one value, set when the run's files are made.
+struct FilePolicy {
+  // The output is the settled form, written after all its passes and checked by them;
+  // standard input is kept in a temporary file, for that check to read again.
+  bool settling = false;
+  // The source must be a regular file (it is read more than once and must not block).
+  bool regular_only = false;
+  // A modern mode's work file: a name of its own, removed on a signal or a failure.
+  bool cleans_up = false;
+  bool refuses_read_only = false;  // a file no one may write is not replaced
+  // An output file that is a symbolic link: the file it leads to is replaced, and the link
+  // stays (the work file stands beside that file).
+  bool follows_links = false;
+  // An output that already holds the text written stays untouched (its time too), and the
+  // work file goes; where none can be made, only a file that would change is refused.
+  bool keeps_unchanged = false;
+  // Messages about a file name it as the user typed it, and what was looked for.
+  bool typed_names = false;
+
+  static FilePolicy classic() { return {}; }
+  // --settle: to standard output, or to a named output through a work file of its own.
+  static FilePolicy settled() { return {.settling = true, .typed_names = true}; }
+  // --check and --diff: a source read more than once, nothing replaced.
+  static FilePolicy reading() { return {.regular_only = true, .cleans_up = true, .typed_names = true}; }
+  static FilePolicy in_place() {
+    return {.settling = true,
+            .regular_only = true,
+            .cleans_up = true,
+            .refuses_read_only = true,
+            .follows_links = true,
+            .keeps_unchanged = true,
+            .typed_names = true};
+  }
+};
+
 class Files {
  public:
-  Files() = default;
+  explicit Files(FilePolicy policy = FilePolicy::classic()) : policy_(policy) {}
   // Lets go of a source that a failed run left open.
   ~Files();
   Files(const Files&) = delete;
@@ -53,9 +88,7 @@ class Files {
   // Closes the streams and has the work file replace the output file, once the tokens of what
   // was written are found to be those of the source.
   void finish(DosWriter& out);
-  // An output that already holds the text written stays untouched (its time too), and the
-  // work file goes; changed() then says false.
-  void keeping_unchanged() { keeps_unchanged_ = true; }
+  // False when the output already held the text written (FilePolicy::keeps_unchanged).
   bool changed() const { return changed_; }
   // The settled form's header name, for settle to write (open_files writes no header then).
   const std::string& settled_header() const { return settled_header_; }
@@ -69,23 +102,8 @@ class Files {
   bool work_is_whole() const { return rename_tried; }
   const std::string& output_name() const { return out_name; }
 
-  // The output will be the settled form, written after all its passes and checked by them;
-  // standard input is kept in a temporary file, for that check to read again.
-  void settling() { settling_ = true; }
   // What the header calls standard input.
   void stdin_named(std::string name) { stdin_name_ = std::move(name); }
-  // An output file that is a symbolic link: the file it leads to is replaced, and the link
-  // stays (the work file stands beside that file).
-  void following_links() { following_links_ = true; }
-  // A modern mode: the source must be a regular file (it is read more than once and must not
-  // block), a signal removes the work file, and with `replacing` a read-only file is refused.
-  // Messages about a file name it as the user typed it, and what was looked for.
-  void naming_as_typed() { typed_names_ = true; }
-  void modern(bool replacing) {
-    regular_only_ = true;
-    cleans_up_ = true;
-    refuses_read_only_ = replacing;
-  }
 
   os::File open_file(int mode);
   const std::string& source_name() const { return in_name; }  // with its extension
@@ -106,6 +124,7 @@ class Files {
   os::File create_unique_work();
   void forget_work();
 
+  FilePolicy policy_;
   Settings settings_;
   std::string in_name, out_name, work_name;  // DOS names upper-cased, or host paths as typed
   std::string in_path, out_path, work_path;  // the host paths they resolve to
@@ -117,21 +136,14 @@ class Files {
   os::File in_fd = os::standard_input();
   bool answer_line_open = false;       // a long answer's rest is still waiting on standard input
   std::unique_ptr<TokenCheck> check_;  // with an output file: the tokens read and written
-  bool settling_ = false;
   std::string stdin_name_;
-  bool following_links_ = false;
   os::File stdin_copy_ = os::kNoFile;               // standard input kept in a temporary file
   std::unique_ptr<FileComparison> unchanged_only_;  // no work file: the output compared instead
   Fatal cannot_replace_{kExitFatal, {}, {}, 0};     // why the output could not be replaced
   std::string in_typed_;                            // the source as the user typed it
-  bool typed_names_ = false;                        // see naming_as_typed()
   os::Identity source_identity_;                    // the source as it was opened
   os::Identity expected_output_;                    // what stands at the output's name until it is replaced
-  bool regular_only_ = false;
-  bool cleans_up_ = false;          // a signal or a failure removes the work file
-  bool refuses_read_only_ = false;  // a file no one may write is not replaced
-  bool removed_on_signal_ = false;  // work_path is registered for removal on a signal
-  bool keeps_unchanged_ = false;
+  bool removed_on_signal_ = false;                  // work_path is registered for removal on a signal
   std::string settled_header_;
   bool changed_ = true;
 };

@@ -217,13 +217,12 @@ int Run::print_config(const std::vector<FileName>& names) {
   return written_to_stdout("the settings");
 }
 
-void Run::new_run(const Settings& s) {
+void Run::new_run(const Settings& s, FilePolicy policy) {
   formatter_.reset();
   dest_.reset();
   files_.reset();
   try {
-    files_ = std::make_unique<Files>();
-    if (cl_ != nullptr && cl_->modern) files_->naming_as_typed();
+    files_ = std::make_unique<Files>(policy);
     formatter_ = std::make_unique<Formatter>(s);
     if (settle_) dest_ = std::make_unique<DosWriter>();
   } catch (const std::bad_alloc&) {
@@ -265,10 +264,9 @@ int Run::format_one(const std::vector<FileName>& given) {
             kOwnLine);
     names.clear();
   }
-  new_run(settings_);
+  new_run(settings_, settle_ ? FilePolicy::settled() : FilePolicy::classic());
   if (!names.empty()) label_ = names[0].typed;
   DosWriter& out = settle_ ? *dest_ : formatter_->out;
-  if (settle_) files_->settling();
   files_->stdin_named(stdin_name_);
   files_->open_files(names, settings_, formatter_->in, out);
   banner();
@@ -286,8 +284,7 @@ int Run::format_one(const std::vector<FileName>& given) {
 int Run::check(const std::vector<FileName>& files) {
   return each_file(files, [&](const FileName& name) {
     settings_ = settings_for(name);
-    new_run(settings_);
-    files_->modern(false);
+    new_run(settings_, FilePolicy::reading());
     os::File source = files_->source_file();
     if (is_standard_input(name)) {
       open_standard_input();
@@ -337,11 +334,7 @@ int Run::in_place(const std::vector<FileName>& files) {
   const int status = each_file(files, [&](const FileName& name) {
     Settings s = settings_for(name);
     s.confirm_overwrite = 0;  // the user asked for the replacement
-    new_run(s);
-    files_->modern(true);
-    files_->settling();
-    files_->following_links();
-    files_->keeping_unchanged();
+    new_run(s, FilePolicy::in_place());
     files_->open_files({name, name}, s, formatter_->in, *dest_);
     settle_into(*dest_, files_->settled_header());
     files_->finish(*dest_);
@@ -370,8 +363,7 @@ int Run::diff(const std::vector<FileName>& files) {
   } out;
   return each_file(files, [&](const FileName& name) {
     settings_ = settings_for(name);
-    new_run(settings_);
-    files_->modern(false);
+    new_run(settings_, FilePolicy::reading());
     if (is_standard_input(name)) {
       open_standard_input();
     } else {

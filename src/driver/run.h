@@ -39,7 +39,7 @@ class Run {
   int check(const std::vector<FileName>& files);
   int in_place(const std::vector<FileName>& files);
   int diff(const std::vector<FileName>& files);
-  void new_run(const Settings& s);
+  void new_run(const Settings& s, FilePolicy policy);
   template <typename One>
   int each_file(const std::vector<FileName>& files, One one);
   void report(const Fatal& f);
