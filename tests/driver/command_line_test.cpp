@@ -94,6 +94,12 @@ TEST(CommandLine, AModernUsageErrorIsOneLine) {
        "--stdin-name needs a value: the name standard input goes by; see braxo --help"},
       {{"--check", "a", "--indent"}, "--indent needs a value; see braxo --help"},
       {{"--check", "a", "--header=1"}, "--header takes no value; see braxo --help"},
+      // The classic command line took no argument that begins with "--": without a mode too.
+      {{"--chek", "x.slt"}, "unknown option --chek (did you mean --check?); see braxo --help"},
+      {{"--setle", "x.slt"}, "unknown option --setle (did you mean --settle?); see braxo --help"},
+      {{"-I2", "--word"}, "unknown option --word; see braxo --help"},
+      {{"--stdin-name"}, "--stdin-name needs a value: the name standard input goes by; see braxo --help"},
+      {{"x.slt", "--indent"}, "--indent needs a value; see braxo --help"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.phrase);
@@ -109,30 +115,9 @@ TEST(CommandLine, AModernUsageErrorIsOneLine) {
   }
 }
 
-// The classic command line took no argument that begins with "--": without a mode, an unknown
-// or incomplete long option is the same one-line error, and a long option only the modern modes
-// take means --settle. --spaces, --quiet and --stdin-name keep the classic run they always had.
+// Without a mode, a long option only the modern modes take means --settle; --spaces, --quiet
+// and --stdin-name keep the classic run they always had.
 TEST(CommandLine, LongOptionsWithoutAModeAreModern) {
-  const struct {
-    std::vector<std::string> args;
-    const char* phrase;
-  } errors[] = {
-      {{"--chek", "x.slt"}, "unknown option --chek (did you mean --check?); see braxo --help"},
-      {{"--setle", "x.slt"}, "unknown option --setle (did you mean --settle?); see braxo --help"},
-      {{"-I2", "--word"}, "unknown option --word; see braxo --help"},
-      {{"--stdin-name"}, "--stdin-name needs a value: the name standard input goes by; see braxo --help"},
-      {{"x.slt", "--indent"}, "--indent needs a value; see braxo --help"},
-  };
-  for (const auto& row : errors) {
-    SCOPED_TRACE(row.phrase);
-    try {
-      sort(row.args);
-      ADD_FAILURE() << "a usage error";
-    } catch (const Fatal& f) {
-      EXPECT_EQ(f.status, 3);
-      EXPECT_EQ(f.phrase, row.phrase);
-    }
-  }
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--indent=2", "x.slt"},
                                              {"x.slt", "--braces", "as-typed"},
