@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "base/chars.h"
+#include "base/fatal.h"
+#include "driver/messages.h"
 #include "driver/options.h"
 #include "io/dos_path.h"
 #include "io/os.h"
@@ -193,6 +195,31 @@ CommandLine read_command_line(int argc, char** argv) {
     }
   }
   return cl;
+}
+
+Invocation read_invocation(int argc, char** argv) {
+  Invocation v;
+  if (argc > 1 && argv[1][0] == '?') {
+    v.answered = true;
+    v.text = msg::help_text();
+    v.status = kExitFatal;  // as ever
+    return v;
+  }
+  v.cl = read_command_line(argc, argv);
+  if (v.cl.mode == Mode::kHelp || v.cl.mode == Mode::kVersion) {
+    v.answered = true;
+    v.text = v.cl.mode == Mode::kHelp
+                 ? std::string(msg::kModernUsage) + msg::long_options_help() + msg::help_text()
+                 : msg::version_text();
+    return v;
+  }
+  if (v.cl.modern) {
+    parse_modern_options(v.cl.modern_options, v.settings);  // refused at once, whatever the files
+  } else {
+    v.messages = parse_options(v.cl.options, v.settings);
+  }
+  v.settings.spaces = v.cl.spaces;
+  return v;
 }
 
 }  // namespace braxo

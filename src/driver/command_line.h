@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/files.h"
+#include "format/settings.h"
 #include "pipeline/lines.h"
 
 namespace braxo {
@@ -58,6 +59,19 @@ struct CommandLine {
 // option or a classic option string is an option wherever it stands, and every other one names
 // a file; without them, options and names are sorted as the classic command line has them.
 CommandLine read_command_line(int argc, char** argv);
+
+// A whole invocation read before any file is touched, as the program and the page both read it:
+// the command line, and either the text a help or version request writes (with its status) or
+// the settings its options set and what their classic scan writes to standard error.
+struct Invocation {
+  CommandLine cl;
+  bool answered = false;  // a help or version request: `text` is all there is to write
+  std::string text;
+  int status = 0;
+  Settings settings;
+  std::string messages;
+};
+Invocation read_invocation(int argc, char** argv);
 
 // The classic banner goes to standard error unless --quiet; a modern command line shows it
 // only with --verbose.

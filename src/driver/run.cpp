@@ -66,12 +66,16 @@ int Run::main(int argc, char** argv) {
 }
 
 int Run::execute(int argc, char** argv) {
-  if (argc > 1 && argv[1][0] == '?') {
-    print_help(stdout);
-    std::fflush(stdout);
-    return kExitFatal;
+  Invocation v = read_invocation(argc, argv);
+  if (v.answered) {
+    std::fwrite(v.text.data(), 1, v.text.size(), stdout);
+    if (v.status != kExitOk) {  // "?", as ever: status 4
+      std::fflush(stdout);
+      return v.status;
+    }
+    return written_to_stdout(v.cl.mode == Mode::kHelp ? "the help text" : "the version");
   }
-  CommandLine cl = read_command_line(argc, argv);
+  CommandLine& cl = v.cl;
   settle_ = cl.settle;
   // A stream the modern modes may use that was closed would be taken by the first file
   // opened: a work file would then be written as standard output, say.
@@ -83,24 +87,10 @@ int Run::execute(int argc, char** argv) {
             std::string(kStreams[closed]) + " is closed; nothing was read or written", kOwnLine);
     }
   }
-  if (cl.mode == Mode::kHelp) {
-    std::fputs(msg::kModernUsage.data(), stdout);
-    std::fputs(msg::long_options_help().c_str(), stdout);
-    print_help(stdout);
-    return written_to_stdout("the help text");
-  }
-  if (cl.mode == Mode::kVersion) {
-    std::fputs(msg::version_text().c_str(), stdout);
-    return written_to_stdout("the version");
-  }
   cl_ = &cl;
   braxos_words_ = cl.modern && !cl.verbose;
-  if (cl.modern) {
-    parse_modern_options(cl.modern_options, settings_);  // refused at once, whatever the files
-  } else {
-    write_err(parse_options(cl.options, settings_));
-  }
-  settings_.spaces = cl.spaces;
+  settings_ = v.settings;
+  write_err(v.messages);
   quiet_ = !shows_banner(cl);
   summary_ = !cl.quiet;
   stdin_name_ = cl.stdin_name;

@@ -58,28 +58,16 @@ std::string file_word(const std::vector<std::string>& words) {
 // option letters' warnings and the banner as the command line writes them, then the one call
 // that formats a text.
 void run(std::string_view script, const std::vector<std::string>& words, Result& r) {
-  if (!words.empty() && words[0][0] == '?') {
-    r.output = msg::help_text();
-    r.status = kExitFatal;
-    return;
-  }
   Arguments args(words);
-  const CommandLine cl = read_command_line(args.argc(), args.argv.data());
-  if (cl.mode == Mode::kHelp) {
-    r.output = std::string(msg::kModernUsage) + msg::long_options_help() + msg::help_text();
+  const Invocation v = read_invocation(args.argc(), args.argv.data());
+  if (v.answered) {
+    r.output = v.text;
+    r.status = v.status;
     return;
   }
-  if (cl.mode == Mode::kVersion) {
-    r.output = msg::version_text();
-    return;
-  }
-  Settings s;
-  if (cl.modern) {
-    parse_modern_options(cl.modern_options, s);
-  } else {
-    r.messages = parse_options(cl.options, s);
-  }
-  s.spaces = cl.spaces;
+  const CommandLine& cl = v.cl;
+  const Settings s = v.settings;
+  r.messages = v.messages;
   if (shows_banner(cl)) r.messages += msg::kBanner;
   TextResult t = !cl.lines.empty()
                      ? format_text_lines(script, s, cl.lines, cl.stdin_name)
