@@ -5,6 +5,7 @@
 #include "base/chars.h"
 #include "base/fatal.h"
 #include "pipeline/diff.h"
+#include "pipeline/frame.h"
 #include "pipeline/tokens.h"
 
 namespace braxo {
@@ -158,13 +159,8 @@ std::vector<int> changed_lines(std::string_view source, std::string_view formatt
   int shift = 0;  // output lines before the body
   if (framed) {
     // The header and the trailer are lines of braxo's own: the body lies between them.
-    const std::size_t first_end = body.find('\n');
-    if (first_end == std::string_view::npos) return added_lines(source, formatted);
-    body.remove_prefix(first_end + 1);
-    std::size_t end = body.size();
-    if (end > 0 && body[end - 1] == '\n') --end;
-    const std::size_t trailer = body.rfind('\n', end == 0 ? 0 : end - 1);
-    body = trailer == std::string_view::npos ? std::string_view() : body.substr(0, trailer + 1);
+    if (formatted.find('\n') == std::string_view::npos) return added_lines(source, formatted);
+    body = frame_body(formatted);
     shift = 1;
     changed.push_back(1);
   }

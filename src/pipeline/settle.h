@@ -12,6 +12,7 @@
 #include "format/formatter.h"
 #include "io/dos_stream.h"
 #include "io/os.h"
+#include "pipeline/frame.h"
 
 namespace braxo {
 
@@ -52,37 +53,6 @@ class LineEndTrimmer final : public ByteSink {
   std::size_t len_ = 0;
   std::size_t floor_ = 0;
 };
-
-// Takes braxo's own header line and trailer off a text handed over in pieces: the first line
-// goes when it is a header line (always, with `first_line_is_header`), and the trailer at the
-// very end (a Ctrl-Z ends the text) on a line of its own, with a line end after it or not. What passes goes
-// to `next`, in order.
-class FrameRemover {
- public:
-  // `decoded`: the text comes as a DosReader delivers it, where a CR is a character of its own
-  // and only an LF ends a line; else as a file holds it, where CR-LF ends one too.
-  FrameRemover(bool first_line_is_header, ByteSink& next, bool decoded = false)
-      : always_(first_line_is_header), decoded_(decoded), next_(next) {}
-  void put(const unsigned char* p, std::size_t n);
-  void finish();
-  bool header_removed() const { return header_removed_; }
-
- private:
-  void pass(const unsigned char* p, std::size_t n);
-  bool always_;
-  bool decoded_;
-  ByteSink& next_;
-  bool in_first_line_ = true;
-  bool header_removed_ = false;
-  bool ended_ = false;  // a Ctrl-Z was met
-  std::string first_;   // the first line while it is read
-  std::string held_;    // the last bytes, which may be the trailer
-  bool passed_any_ = false;
-  unsigned char last_passed_ = 0;  // the last byte handed on
-};
-
-// The same for a whole text.
-std::string without_frame(std::string_view text, bool first_line_is_header);
 
 // Writes bytes to a file as they come.
 class FileStage final : public ByteSink {

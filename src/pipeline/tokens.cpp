@@ -7,6 +7,7 @@
 #include "base/chars.h"
 #include "base/fatal.h"
 #include "format/messages.h"
+#include "pipeline/frame.h"
 
 namespace braxo {
 
@@ -331,12 +332,7 @@ std::vector<std::string> tokens(std::string_view dos_text) {
 }
 
 std::vector<std::string> output_tokens(std::string_view output, bool header_trailer) {
-  if (!header_trailer) return tokens(output);
-  const std::size_t header_end = output.find('\n');
-  std::string_view body = header_end == std::string_view::npos ? "" : output.substr(header_end + 1);
-  if (body.ends_with("\r\n")) body.remove_suffix(2);  // the settled form's last line end
-  if (body.ends_with(msg::kTrailer)) body.remove_suffix(msg::kTrailer.size());
-  return tokens(body);
+  return tokens(header_trailer ? frame_body(output) : output);
 }
 
 namespace {
