@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (settled.status != 0) {
     // Only about the whole text, or the refusal of a text that would not be the same script.
-    if (settled.fatal.line != braxo::kWholeText &&
+    if (settled.fatal.about != braxo::kWholeText &&
         settled.fatal.phrase.rfind("the formatted text would not be the same script", 0) != 0)
       finding("the settled form failed where the classic run did not");
     return 0;

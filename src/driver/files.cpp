@@ -264,7 +264,8 @@ os::File Files::open_file(int mode) {
   // A modern mode's work file has a name of its own; the classic one is OUT.$$$, as ever.
   if (!policy_.cleans_up) refuse_work_over_source();
   if (policy_.refuses_read_only && !os::is_writable(out_path)) {
-    return cannot_replace(Fatal{kExitFatal, std::string(), "is read-only; nothing was written", kWholeText});
+    return cannot_replace(
+        Fatal{kExitFatal, std::string(), "is read-only; nothing was written", 0, kWholeText});
   }
   if (settings_.confirm_overwrite != 0) {
     if (os::exists(out_path)) ask_overwrite(out_name);
@@ -279,9 +280,10 @@ os::File Files::open_file(int mode) {
     const std::string reason = os::last_error();
     forget_work();
     if (policy_.cleans_up) {
-      return cannot_replace(Fatal{
-          kExitFatal, std::string(),
-          out_name + ": no work file can be made beside it (" + reason + "); nothing was written", kOwnLine});
+      return cannot_replace(
+          Fatal{kExitFatal, std::string(),
+                out_name + ": no work file can be made beside it (" + reason + "); nothing was written", 0,
+                kOwnLine});
     }
     fatal(kExitFatal, msg::work_failed_message(work_name), work_name + ": cannot be made: " + reason,
           kOwnLine);

@@ -39,18 +39,19 @@ Fatal as_fatal(std::exception_ptr e) {
   } catch (const Fatal& f) {
     return f;
   } catch (const std::bad_alloc&) {
-    return Fatal{kExitFatal, std::string(msg::kNoMemory), "there is not enough memory to go on", kWholeText};
+    return Fatal{kExitFatal, std::string(msg::kNoMemory), "there is not enough memory to go on", 0,
+                 kWholeText};
   } catch (const std::exception& x) {
-    return Fatal{kExitFatal, std::string(), std::string("an internal error stopped the run: ") + x.what(),
+    return Fatal{kExitFatal, std::string(), std::string("an internal error stopped the run: ") + x.what(), 0,
                  kWholeText};
   } catch (...) {
-    return Fatal{kExitFatal, std::string(), "an internal error stopped the run", kWholeText};
+    return Fatal{kExitFatal, std::string(), "an internal error stopped the run", 0, kWholeText};
   }
 }
 
 std::string failure_text(const Fatal& f, std::string_view label, std::string_view after) {
   std::string added;
-  if (!f.phrase.empty() && f.line == kOwnLine) {
+  if (!f.phrase.empty() && f.about == kOwnLine) {
     added = msg::own_line_message(f.phrase);
   } else if (!f.phrase.empty() && f.line > 0) {
     added = msg::where_message(label, f.line, f.phrase);

@@ -110,7 +110,7 @@ TEST(CommandLine, AModernUsageErrorIsOneLine) {
       EXPECT_EQ(f.status, 3);
       EXPECT_EQ(f.message, "");
       EXPECT_EQ(f.phrase, row.phrase);
-      EXPECT_EQ(f.line, kOwnLine);
+      EXPECT_EQ(f.about, kOwnLine);
     }
   }
 }
