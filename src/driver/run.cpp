@@ -144,7 +144,7 @@ void Run::settle_into(DosWriter& dest, const std::string& header_name) {
   // The lines left as they are keep the file's line ends: the formatted ones take them too,
   // unless line-ends is set, so that no file ends up with line ends of two kinds.
   Settings s = formatter_->settings;
-  if (!line_ends_given_) s.line_ends = 2;
+  if (!line_ends_given_) s.line_ends = Settings::LineEnds::kKeep;
   const TextResult r = format_text_lines(source, s, cl_->lines, label_);
   // Its messages are written as they stand: they are the lines the run would write.
   if (r.status != 0) fatal(r.status, r.messages);

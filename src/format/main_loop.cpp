@@ -11,7 +11,7 @@ namespace braxo {
 void write_header(DosWriter& out, const Settings& s, std::string_view display_name) {
   if (s.header_trailer == 0) return;
   const std::string line = msg::header_line(base_name(display_name));
-  if (s.line_ends != 1) {
+  if (s.line_ends != Settings::LineEnds::kLf) {
     out.write(line);
     return;
   }

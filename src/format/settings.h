@@ -15,9 +15,10 @@ struct Settings {
   // Beside the six (--spaces): every tab braxo itself writes, in the indentation and the fill to
   // the comment column, is written as spaces to the same column.
   bool spaces = false;
-  // The settled form's line ends: 0 CR-LF (DOS text), 1 LF; 2, the source's own, is told apart
-  // before a run starts and is never seen by the passes.
-  std::int16_t line_ends = 0;
+  // The settled form's line ends; kKeep, the source's own, is told apart before a run starts and
+  // is never seen by the passes.
+  enum class LineEnds : std::int16_t { kCrLf, kLf, kKeep };
+  LineEnds line_ends = LineEnds::kCrLf;
 };
 
 }  // namespace braxo

@@ -302,7 +302,7 @@ Settings Server::settings_for(const std::string& uri) const {
     if (!config.empty()) apply_config(read_config(config), s);
   }
   if (!options_.empty()) apply_options(json::parse(options_, nullptr, false), s, nullptr);
-  s.line_ends = 2;  // the editor's own line ends come back
+  s.line_ends = Settings::LineEnds::kKeep;  // the editor's own line ends come back
   return s;
 }
 

@@ -185,7 +185,8 @@ TextResult format_text_lines(std::string_view script, const Settings& s, const s
   if (r.status != 0) return r;
   std::string merged = merge_line_ranges(script, r.output, ranges);
   // Line ends that are set hold for every line: no text ends up with line ends of two kinds.
-  if (s.line_ends == 0 || s.line_ends == 1) merged = with_line_ends(merged, s.line_ends == 1);
+  if (s.line_ends != Settings::LineEnds::kKeep)
+    merged = with_line_ends(merged, s.line_ends == Settings::LineEnds::kLf);
   if (!for_each_group(script, merged, [](long, long, long, long) {})) {
     const std::string label = name.empty() ? std::string("<stdin>") : std::string(name);
     return TextResult{

@@ -418,8 +418,9 @@ void settle(Formatter& first, DosWriter& dest, const ScriptBytes& script, std::s
   check_same_script(a->file, script, trailer, name);
   Settings out = first.settings;
   out.header_trailer = trailer ? 1 : 0;
-  if (out.line_ends == 2) out.line_ends = source_lf ? 1 : 0;
-  const bool lf = out.line_ends == 1;
+  if (out.line_ends == Settings::LineEnds::kKeep)
+    out.line_ends = source_lf ? Settings::LineEnds::kLf : Settings::LineEnds::kCrLf;
+  const bool lf = out.line_ends == Settings::LineEnds::kLf;
   if (trailer && !header_name.empty()) write_header(dest, out, header_name);
   copy_out(a->file, dest, lf);
   // The settled form ends with one line end, the trailer's too, as line-oriented tools expect.

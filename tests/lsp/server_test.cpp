@@ -224,7 +224,8 @@ TEST(LanguageServer, WritesTheHeaderOfTheDocumentsFileAndSaysWhyARangeCannotHave
   const std::string text = "f()\n{\n    x;\n}\n";
   s(open(uri, text));
   const TextResult want =
-      format_text(text, Settings{.header_trailer = 1, .line_ends = 2}, Form::kSettled, "login.slt");
+      format_text(text, Settings{.header_trailer = 1, .line_ends = Settings::LineEnds::kKeep}, Form::kSettled,
+                  "login.slt");
   ASSERT_EQ(want.output.rfind("f()", 0), std::string::npos) << "a header line comes first";
   const Answers a = s(formatting(2, uri));
   ASSERT_EQ(a.size(), 1u);
@@ -250,7 +251,7 @@ TEST(LanguageServer, LaysCharactersBeyondAsciiOutAsTheDosFileAndKeepsThem) {
   s(open(uri, "int \xC3\xA9=1;\nint ab=2;\nprints(\"\xF0\x9F\x98\x80\");   // \xC3\xBC\n"));
   const Answers a = s(formatting(2, uri));
   const TextResult dos = format_text("int \x82=1;\nint ab=2;\nprints(\"\x80\");   // \x81\n",
-                                     Settings{.line_ends = 2}, Form::kSettled, "c");
+                                     Settings{.line_ends = Settings::LineEnds::kKeep}, Form::kSettled, "c");
   std::string want = dos.output;
   for (const auto& [byte, utf8] :
        {std::pair{'\x82', "\xC3\xA9"}, {'\x80', "\xF0\x9F\x98\x80"}, {'\x81', "\xC3\xBC"}}) {
@@ -313,7 +314,7 @@ TEST(LanguageServer, CountsLinesAsTheProtocolDoes) {
   const std::string text = "main()\r\n{\r\n// a\rb\r\nx=2;\r\n}\r\n";
   s(open(uri, text));
   Settings keep;
-  keep.line_ends = 2;
+  keep.line_ends = Settings::LineEnds::kKeep;
   const TextResult settled = braxo::format_text(text, keep, Form::kSettled, "cr");
   ASSERT_EQ(settled.status, 0);
   const Answers whole = s(formatting(2, uri));

@@ -77,7 +77,8 @@ TEST(UnifiedDiff, PatchTurnsTheScriptIntoItsSettledForm) {
   for (int i = 0; i < 40000; ++i) every_line += "main()\r\n{\r\nint x=1;  // c\r\n}\r\n";
   inputs.push_back(every_line);
   int diffs = 0;
-  for (const Settings& s : {Settings{}, Settings{.header_trailer = 1}, Settings{.line_ends = 1}}) {
+  for (const Settings& s :
+       {Settings{}, Settings{.header_trailer = 1}, Settings{.line_ends = Settings::LineEnds::kLf}}) {
     for (const std::string& input : inputs) {
       const TextResult r = braxo::format_text(input, s, Form::kSettled, "before.slt");
       if (r.status != 0) continue;
