@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "pipeline/line_index.h"
+
 namespace braxo::lsp {
 
 namespace {
@@ -30,18 +32,6 @@ long units_between(std::string_view text, std::size_t from, std::size_t to, Enco
     at += n;
   }
   return count;
-}
-
-// The lines of a text, each with its line end; a last line without one has none.
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    end = end == std::string_view::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(start, end - start));
-    start = end;
-  }
-  return lines;
 }
 
 }  // namespace
@@ -142,8 +132,8 @@ long dos_line_of(std::string_view text, long line) {
 
 bool line_edit(std::string_view before, std::string_view after, Edit& e) {
   if (before == after) return false;
-  const std::vector<std::string_view> a = lines_of(before);
-  const std::vector<std::string_view> b = lines_of(after);
+  const std::vector<std::string_view> a = lines_with_ends(before);
+  const std::vector<std::string_view> b = lines_with_ends(after);
   std::size_t head = 0;
   while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
   std::size_t tail = 0;

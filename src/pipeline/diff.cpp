@@ -11,6 +11,7 @@
 
 #include "base/fatal.h"
 #include "format/messages.h"
+#include "pipeline/line_index.h"
 #include "pipeline/tokens.h"
 
 namespace braxo {
@@ -56,12 +57,6 @@ class LineReader {
   std::int64_t offset_ = 0;
   std::size_t at_ = 0, len_ = 0;
 };
-
-std::string_view without_line_end(std::string_view line) {
-  if (line.ends_with('\n')) line.remove_suffix(1);
-  if (line.ends_with('\r')) line.remove_suffix(1);
-  return line;
-}
 
 // One text of the two: its lines as they are read, its tokens with the line each begins on,
 // and the lines read that no group has taken yet. Braxo's own header line and trailer, which
@@ -311,19 +306,6 @@ bool unified_diff(os::File before, os::File after, bool framed, std::string_view
   }
   group(a, b, -1, -1, hunks);
   return hunks.finish();
-}
-
-std::vector<std::string_view> bare_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start && text[end - 1] == '\r') --end;
-    lines.push_back(text.substr(start, end - start));
-    start = next;
-  }
-  return lines;
 }
 
 std::vector<int> added_lines(std::string_view before, std::string_view after) {

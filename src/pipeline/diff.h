@@ -20,9 +20,6 @@ namespace braxo {
 // temporary file); texts whose tokens differ are one group from where they begin to differ.
 bool unified_diff(os::File before, os::File after, bool framed, std::string_view name, ByteSink& out);
 
-// The lines of a text without their line ends (LF, or CR-LF); a last line may have none.
-std::vector<std::string_view> bare_lines(std::string_view text);
-
 // The lines of `after`, counted from 1, that a shortest edit from `before` adds: the lines that
 // differ from the text they came from. Lines are compared without their line ends, so a text
 // that only changes LF to CR-LF changes no line. Its time grows with the lines times the edits.

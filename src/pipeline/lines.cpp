@@ -6,34 +6,12 @@
 #include "base/fatal.h"
 #include "pipeline/diff.h"
 #include "pipeline/frame.h"
+#include "pipeline/line_index.h"
 #include "pipeline/tokens.h"
 
 namespace braxo {
 
 namespace {
-
-// The lines of a text in a DOS text, counted as line_of_token counts them: a last line without
-// its line end is one too.
-long line_count(std::string_view text) {
-  const auto ends = static_cast<long>(std::count(text.begin(), text.end(), '\n'));
-  return ends + (!text.empty() && text.back() != '\n' ? 1 : 0);
-}
-
-// Walks the lines of a text in order.
-struct LineWalk {
-  std::string_view text;
-  std::size_t at = 0;
-  long next = 1;  // the line at `at`
-  // Lines next to `to` (from 1), as the text holds them; empty when to < next.
-  std::string_view take(long to) {
-    const std::size_t from = at;
-    for (; next <= to && at < text.size(); ++next) {
-      const std::size_t end = text.find('\n', at);
-      at = end == std::string_view::npos ? text.size() : end + 1;
-    }
-    return text.substr(from, at - from);
-  }
-};
 
 // Calls each(in_from, in_to, out_from, out_to) for each group in which a text and its formatted
 // form correspond: source lines in_from to in_to and output lines out_from to out_to (from 1;
