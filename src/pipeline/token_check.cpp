@@ -68,13 +68,13 @@ TokenCheck::~TokenCheck() {
 #endif
 }
 
-void TokenCheck::take(int side, const unsigned char* p, std::size_t n) {
+void TokenCheck::take(Side side, const unsigned char* p, std::size_t n) {
   hand_over(side, Piece{std::vector<unsigned char>(p, p + n), false});
 }
 
 std::int64_t TokenCheck::finish() {
-  if (!source_given_) hand_over(0, Piece{{}, true});
-  hand_over(1, Piece{{}, true});
+  if (!source_given_) hand_over(kSource, Piece{{}, true});
+  hand_over(kOutput, Piece{{}, true});
 #ifndef BRAXO_NO_THREADS
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return done_; });
@@ -83,7 +83,7 @@ std::int64_t TokenCheck::finish() {
   return differs_;
 }
 
-void TokenCheck::hand_over(int side, Piece piece) {
+void TokenCheck::hand_over(Side side, Piece piece) {
 #ifndef BRAXO_NO_THREADS
   std::unique_lock<std::mutex> lock(mutex_);
   auto& q = queue_[side];
@@ -125,7 +125,7 @@ void TokenCheck::read_source_file() {
   source_at_ += got;
   piece.bytes.resize(static_cast<std::size_t>(got));
   piece.end = got == 0;
-  read(0, piece);
+  read(kSource, piece);
 }
 
 #ifndef BRAXO_NO_THREADS
@@ -153,8 +153,8 @@ void TokenCheck::work() {
 void TokenCheck::take_piece(std::unique_lock<std::mutex>& lock) {
   {
     const bool behind = readers_[1].tokens().size() < readers_[0].tokens().size();
-    int side = behind ? 1 : 0;
-    if (queue_[side].empty()) side = 1 - side;
+    Side side = behind ? kOutput : kSource;
+    if (queue_[side].empty()) side = side == kSource ? kOutput : kSource;
     Piece piece = std::move(queue_[side].front());
     queue_[side].pop_front();
     lock.unlock();
@@ -164,11 +164,11 @@ void TokenCheck::take_piece(std::unique_lock<std::mutex>& lock) {
 }
 #endif
 
-void TokenCheck::read(int side, Piece& piece) {
+void TokenCheck::read(Side side, Piece& piece) {
   if (ended_[side]) return;
   // The source as a reader delivers it keeps whatever header it has; a framed output and a
   // source file read again lose braxo's.
-  const bool framed = header_trailer_ && (side == 1 ? output_framed_ : source_given_);
+  const bool framed = header_trailer_ && (side == kOutput ? output_framed_ : source_given_);
   if (framed) {
     frames_[side].put(piece.bytes.data(), piece.bytes.size());
   } else {

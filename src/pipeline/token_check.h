@@ -43,11 +43,13 @@ class TokenCheck {
   std::int64_t finish();
 
  private:
+  // The two texts compared, each the index of its state in the arrays below.
+  enum Side : int { kSource = 0, kOutput = 1 };
   struct Tap final : ByteSink {
-    Tap(TokenCheck& c, int side) : check(c), side(side) {}
+    Tap(TokenCheck& c, Side side) : check(c), side(side) {}
     void put(const unsigned char* p, std::size_t n) override { check.take(side, p, n); }
     TokenCheck& check;
-    int side;
+    Side side;
   };
   // Feeds a token reader.
   struct Feed final : ByteSink {
@@ -60,9 +62,9 @@ class TokenCheck {
     bool end = false;  // the text has ended
   };
 
-  void take(int side, const unsigned char* p, std::size_t n);
-  void hand_over(int side, Piece piece);
-  void read(int side, Piece& piece);  // the comparing side of the check
+  void take(Side side, const unsigned char* p, std::size_t n);
+  void hand_over(Side side, Piece piece);
+  void read(Side side, Piece& piece);  // the comparing side of the check
   void compare();
   bool source_is_behind() const;
   void read_source_file();
@@ -70,8 +72,8 @@ class TokenCheck {
   void take_piece(std::unique_lock<std::mutex>& lock);
   void start();  // the comparing side begins, on its thread where the build has threads
 
-  Tap source_{*this, 0};
-  Tap output_{*this, 1};
+  Tap source_{*this, kSource};
+  Tap output_{*this, kOutput};
   bool header_trailer_;
   bool output_framed_;
   os::File source_file_;
