@@ -125,16 +125,17 @@ fi
 
 # Many files in place: each through its own work file; a failure leaves that file untouched.
 mkdir -p "$work/batch"
-for n in 1 2 3; do printf '%s' "$good" > "$work/batch/S$n.SLT"; done
+# The names in any case, as README's recipe finds them.
+for n in S1.SLT s2.slt S3.Slt; do printf '%s' "$good" > "$work/batch/$n"; done
 printf '%s' "$bad" > "$work/batch/BROKEN.SLT"
-(cd "$work/batch" && find . -name '*.SLT' -print0 | xargs -0 -n1 -P4 braxo --quiet --in-place 2>/dev/null)
+(cd "$work/batch" && find . -iname '*.slt' -print0 | xargs -0 -n1 -P4 braxo --quiet --in-place 2>/dev/null)
 batch_status=$?
 check "xargs reports the failure" test "$batch_status" -eq 123
-for n in 1 2 3; do
-  check "S$n.SLT formatted in place" cmp -s "$work/batch/S$n.SLT" <(printf '%s' "$formatted")
+for n in S1.SLT s2.slt S3.Slt; do
+  check "$n formatted in place" cmp -s "$work/batch/$n" <(printf '%s' "$formatted")
 done
 check "the broken file is untouched" cmp -s "$work/batch/BROKEN.SLT" <(printf '%s' "$bad")
-check "and no work file is left" test ! -e "$work/batch/BROKEN.\$\$\$"
+check "and no work file is left" test -z "$(ls -A "$work/batch" | grep -v -i '\.slt$')"
 
 # Every path gives the settled form: after --in-place, --check passes, also where the classic
 # rules move a layout again on a second pass; vim's and Emacs's buffers pass it too.
