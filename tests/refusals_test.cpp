@@ -90,25 +90,10 @@ TEST(Refusals, AreTheSameInEveryEntry) {
     std::vector<std::string> sent;
     lsp::Server server([&](const std::string& b) { sent.push_back(b); }, [](const std::string&) {});
     server.handle(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
-    std::string text;
-    for (const char c : r.script) {
-      if (c == '\r')
-        text += "\\r";
-      else if (c == '\n')
-        text += "\\n";
-      else if (c == '\t')
-        text += "\\t";
-      else if (c == '"' || c == '\\')
-        text += std::string("\\") + c;
-      else if (static_cast<unsigned char>(c) < 0x20)
-        text += "\\u001a";
-      else
-        text += c;
-    }
     sent.clear();
     server.handle(
-        R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///nowhere/p.slt","languageId":"salt","version":1,"text":")" +
-        text + R"("}}})");
+        R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///nowhere/p.slt","languageId":"salt","version":1,"text":)" +
+        test::json_string(r.script) + "}}}");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].find(R"("message":")" + with_name(r.phrase, "p.slt is unchanged") + "\""),
               std::string::npos)

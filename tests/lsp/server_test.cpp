@@ -33,21 +33,7 @@ struct Session {
   Server server;
 };
 
-std::string json_string(const std::string& text) {
-  std::string q = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') q += '\\';
-    if (c == '\r')
-      q += "\\r";
-    else if (c == '\n')
-      q += "\\n";
-    else if (c == '\t')
-      q += "\\t";
-    else
-      q += c;
-  }
-  return q + "\"";
-}
+using test::json_string;
 
 std::string open(const std::string& uri, const std::string& text) {
   return R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" + uri +

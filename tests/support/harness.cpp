@@ -92,6 +92,30 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
+std::string json_string(std::string_view text) {
+  std::string q = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      q += '\\';
+      q += c;
+    } else if (c == '\r') {
+      q += "\\r";
+    } else if (c == '\n') {
+      q += "\\n";
+    } else if (c == '\t') {
+      q += "\\t";
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      q += "\\u00";
+      q += kHex[(c >> 4) & 0xF];
+      q += kHex[c & 0xF];
+    } else {
+      q += c;
+    }
+  }
+  return q + "\"";
+}
+
 void write_file(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -69,6 +69,10 @@ enum class Stdout { kCaptured, kDevFull, kClosedPipe };
 Process run_braxo(const std::vector<std::string>& args, std::string_view input, const std::string& cwd = ".",
                   Stdout where = Stdout::kCaptured, int as_user = -1);
 
+// `text` as a JSON string, quotes included: quotes, backslashes and control characters escaped,
+// every other byte as it is.
+std::string json_string(std::string_view text);
+
 // A fresh empty directory, removed with its contents when the object goes.
 struct TempDir {
   TempDir();
