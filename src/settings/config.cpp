@@ -57,6 +57,41 @@ std::string file_text(const std::string& path) {
   return text;
 }
 
+// The options that say what to do rather than how to format: a braxo.toml that names one is told
+// so, not offered the nearest setting.
+constexpr std::string_view kCommandLineOnly[] = {"check",  "diff",       "in-place",     "settle",
+                                                 "lines",  "stdin-name", "quiet",        "verbose",
+                                                 "config", "no-config",  "print-config", "lsp"};
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// For a line TOML cannot read: when it gives a bare word (braces = as-typed), how to write it.
+std::string quoting_hint(const std::string& text, long line) {
+  std::size_t at = 0;
+  for (long n = 1; n < line && at != std::string::npos; ++n) {
+    at = text.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos) return std::string();
+  std::string_view l(text);
+  l = l.substr(at, text.find('\n', at) - at);
+  const std::size_t equals = l.find('=');
+  if (equals == std::string_view::npos) return std::string();
+  const std::string_view key = trimmed(l.substr(0, equals));
+  std::string_view value = trimmed(l.substr(equals + 1));
+  value = trimmed(value.substr(0, value.find('#')));
+  if (key.empty() || value.empty()) return std::string();
+  const auto wordish = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
+  };
+  if (!std::all_of(value.begin(), value.end(), wordish)) return std::string();
+  return " (a word is quoted: " + std::string(key) + " = \"" + std::string(value) + "\")";
+}
+
 // A key's value as its setting takes it; the line's message when it takes no such value.
 int value_of(const std::string& path, const std::string& key, const toml::node& v, long line) {
   const LongSetting* l = find_long_setting(key);
@@ -109,12 +144,17 @@ Config read_config(const std::string& path) {
   const toml::parse_result parsed = toml::parse(std::string_view(text), std::string_view(path));
   if (!parsed) {
     const toml::parse_error& e = parsed.error();
-    bad(path, static_cast<long>(e.source().begin.line), std::string(e.description()));
+    const long line = static_cast<long>(e.source().begin.line);
+    bad(path, line, std::string(e.description()) + quoting_hint(text, line));
   }
   for (const auto& [k, v] : parsed.table()) {
     const std::string key(k.str());
     const long line = static_cast<long>(v.source().begin.line);
     if (find_long_setting(key) == nullptr) {
+      if (std::find(std::begin(kCommandLineOnly), std::end(kCommandLineOnly), key) !=
+          std::end(kCommandLineOnly))
+        bad(path, line,
+            key + " is an option of the command line (--" + key + "), not a setting of braxo.toml");
       const std::string_view near = nearest_name(key);
       bad(path, line,
           "unknown key " + key +

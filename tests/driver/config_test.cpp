@@ -84,6 +84,12 @@ TEST(Config, AWrongFileIsRefusedWithItsLineAndNothingIsWritten) {
       {"comment-column = \"41\"\n",
        "braxo.toml:1: comment-column is a number: the comment column is 0 (none) to 72\n"},
       {"spaces = 1\n", "braxo.toml:1: spaces is true or false\n"},
+      // A word TOML cannot read says how to quote it; a mode is no setting.
+      {"indent = 2\nbraces = as-typed  # as I type\n",
+       "braxo.toml:2: Error while parsing value: could not determine value type (a word is quoted: braces = "
+       "\"as-typed\")\n"},
+      {"lines = \"3:4\"\n",
+       "braxo.toml:1: lines is an option of the command line (--lines), not a setting of braxo.toml\n"},
       {"braces = \"yes\"\n",
        "braxo.toml:1: braces: the braces after else, do and switch are as-typed or own-line\n"},
   };
