@@ -1,9 +1,8 @@
-// The formatted examples under examples/formatted stay what the program makes of the scripts
-// beside them, with the options listed in examples/SETTINGS.
+// The formatted examples under examples/formatted stay the settled form of the scripts in
+// examples/, each with the braxo.toml of its folder, so that braxo --check passes on them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "support/harness.h"
 
@@ -12,25 +11,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Examples, FormattedCopiesAreInStep) {
+TEST(Examples, FormattedCopiesAreTheSettledForm) {
   const fs::path dir = fs::path(BRAXO_GOLDEN_DIR).parent_path().parent_path() / "examples";
-  std::istringstream settings(test::read_file((dir / "SETTINGS").string()));
   int checked = 0;
-  for (std::string line; std::getline(settings, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream words(line);
-    std::string name, word;
-    words >> name;
-    std::vector<std::string> args;
-    while (words >> word) args.push_back(word);
-    args.push_back(name);
-    SCOPED_TRACE(name);
-    const test::Process p = test::run_braxo(args, "", dir.string());
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir / "formatted")) {
+    if (e.path().extension() != ".SLT") continue;
+    const std::string shown = fs::relative(e.path(), dir).generic_string();
+    SCOPED_TRACE(shown);
+    const test::Process p =
+        test::run_braxo({"--settle", "--stdin-name", shown},
+                        test::read_file((dir / e.path().filename()).string()), dir.string());
     EXPECT_EQ(p.status, 0) << p.err;
-    EXPECT_EQ(p.out, test::read_file((dir / "formatted" / name).string()));
+    EXPECT_EQ(p.out, test::read_file(e.path().string()));
     ++checked;
   }
-  EXPECT_GE(checked, 3);
+  EXPECT_EQ(checked, 3);
+  const test::Process check = test::run_braxo({"--check", "formatted"}, "", dir.string());
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
 
 }  // namespace

@@ -37,6 +37,6 @@ else
   echo "lintian not installed: the package was not checked by it (Debian: lintian)"
 fi
 # A name that starts with '/' would be read as an option: the script is named from its directory.
-(cd "$source/examples" && "$scratch/root/usr/bin/braxo" DEMO.SLT > "$scratch/demo.out" 2>/dev/null)
+(cd "$source/examples" && "$scratch/root/usr/bin/braxo" --settle DEMO.SLT > "$scratch/demo.out" 2>/dev/null)
 cmp "$scratch/demo.out" "$source/examples/formatted/DEMO.SLT"
 echo "package: 1 passed, 0 failed"
