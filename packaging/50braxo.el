@@ -1,3 +1,3 @@
-;; braxo's Emacs helper, on the load path: M-x braxo-format-buffer, M-x braxo-format-on-save-mode.
-(autoload 'braxo-format-buffer "braxo" "Format the current buffer with braxo." t)
-(autoload 'braxo-format-on-save-mode "braxo" "Format the buffer with braxo each time it is saved." t)
+;; braxo's Emacs helpers, in site-lisp: M-x braxo-format-buffer, M-x braxo-format-on-save-mode, and
+;; salt-mode with braxo's language server through eglot. Nothing when the package was removed.
+(load "braxo-autoloads" t t)

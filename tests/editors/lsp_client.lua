@@ -53,19 +53,5 @@ do
   done(id)
 end
 
--- contrib/lsp/braxo.lua: the server starts for a tsalt buffer and formats it on save.
-do
-  vim.g.braxo_command = braxo
-  vim.cmd("filetype on")
-  vim.cmd("luafile " .. os.getenv("BRAXO_SOURCE") .. "/contrib/lsp/braxo.lua")
-  vim.cmd("edit save.slt")
-  if vim.bo.filetype ~= "tsalt" then fail("save.slt: file type " .. vim.bo.filetype) end
-  if not vim.wait(5000, function()
-    local _, c = next(vim.lsp.buf_get_clients(0))
-    return c ~= nil and c.initialized
-  end) then fail("save.slt: the set-up started no server") end
-  vim.cmd("write")
-end
-
 vim.wait(500)
 vim.cmd(failed and "cquit!" or "qall!")

@@ -26,7 +26,8 @@ else
 fi
 for f in usr/share/man/man1/braxo.1.gz usr/share/doc/braxo/copyright usr/share/doc/braxo/changelog.gz \
   usr/share/doc/braxo/LICENSE usr/share/braxo/braxo.vim usr/share/braxo/braxo.el usr/share/braxo/pre-commit usr/share/braxo/lsp/braxo.lua \
-  usr/share/vim/vimfiles/plugin/braxo.vim usr/share/emacs/site-lisp/braxo.el etc/emacs/site-start.d/50braxo.el; do
+  usr/share/vim/vimfiles/plugin/braxo.vim usr/share/nvim/site/plugin/braxo.lua usr/share/emacs/site-lisp/braxo.el \
+  usr/share/emacs/site-lisp/braxo-eglot.el usr/share/emacs/site-lisp/braxo-autoloads.el etc/emacs/site-start.d/50braxo.el; do
   [ -f "$scratch/root/$f" ] || { echo "missing from the package: /$f"; exit 1; }
 done
 [ -x "$scratch/root/usr/share/braxo/pre-commit" ] || { echo "the pre-commit hook is not executable"; exit 1; }
