@@ -9,8 +9,9 @@
 " For SALT buffers (file type tsalt, which Vim gives *.slt files) gq formats with braxo too, the
 " same way: gq over some lines formats those lines (braxo --lines) in the context of the whole
 " script, and a script braxo refuses stays as it was, with braxo's message shown, never put in.
-" Returns 1 when the buffer was replaced.
-function! s:Braxo(args) abort
+" Returns 1 when the buffer was replaced. A second argument of 1 says it runs for a save.
+function! s:Braxo(args, ...) abort
+  let l:on_save = a:0 > 0 && a:1
   let l:err = tempname()
   let l:name = expand('%') ==# '' ? '' : ' --stdin-name ' . shellescape(expand('%'))
   let l:eol = &l:fileformat ==# 'dos' ? "\r\n" : "\n"
@@ -24,9 +25,13 @@ function! s:Braxo(args) abort
     " braxo's own line says what and where; the classic message stands before it.
     let l:own = filter(copy(l:message), 'v:val =~# "^braxo: "')
     let l:shown = empty(l:own) ? filter(l:message, 'v:val !~# "^\\s*$"') : l:own
-    echomsg 'braxo failed (status ' . l:status . '): '
+    let l:text = 'braxo failed (status ' . l:status . '): '
           \ . join(map(l:shown, 'substitute(v:val, "\\%x07", "", "g")'), ' ')
+    echomsg l:text
     echohl None
+    if l:on_save && has('timers')
+      call timer_start(0, function('s:ShowAfterWrite', [l:text]))
+    endif
     return 0
   endif
   let l:view = winsaveview()
@@ -40,6 +45,14 @@ function! s:Braxo(args) abort
   call winrestview(l:view)
   return 1
 endfunction
+" What a save that braxo refused says, shown again once the write's own message has been shown,
+" so that it stays on the screen instead of giving way to "written".
+function! s:ShowAfterWrite(text, timer) abort
+  echohl ErrorMsg
+  echo a:text
+  echohl None
+endfunction
+
 command! -nargs=* Braxo call s:Braxo(<q-args>)
 
 " gq through braxo ('formatexpr'): the whole buffer, replaced only when braxo succeeds. Text
@@ -55,7 +68,7 @@ endfunction
 augroup braxo
   autocmd!
   autocmd FileType tsalt setlocal formatexpr=BraxoFormatExpr() formatprg=
-  autocmd BufWritePre *.slt,*.SLT if get(g:, 'braxo_format_on_save', 0) | call s:Braxo('') | endif
+  autocmd BufWritePre *.slt,*.SLT if get(g:, 'braxo_format_on_save', 0) | call s:Braxo('', 1) | endif
 augroup END
 " SALT buffers loaded before this file get gq through braxo too.
 for s:buffer in getbufinfo({'bufloaded': 1})

@@ -114,6 +114,15 @@ if command -v vim >/dev/null; then
     -c "redir! > $work/save/fex.msg" -c 'echo &formatexpr' -c 'redir END' -c 'q!' "$work/save/on.slt" \
     </dev/null >/dev/null 2>&1
   check "vim's gq goes through braxo in a buffer loaded before the helper" grep -q BraxoFormatExpr "$work/save/fex.msg"
+  # On a terminal (script(1) gives one), the refusal is what the screen shows after the write.
+  if command -v script >/dev/null; then
+    printf '%s' "$bad" > "$work/save/screen.slt"
+    (cd "$work/save" && BRAXO_SOURCE=$source TERM=xterm timeout 30 script -qec \
+      "stty cols 160 rows 30; vim -N -u NONE -i NONE -S $source/tests/recipes/vim_screen.vim screen.slt" /dev/null \
+      </dev/null >/dev/null 2>&1)
+    check "vim's save keeps braxo's refusal on the screen" \
+      grep -q '^braxo failed (status 4): braxo: screen.slt:.*unbalanced braces' "$work/save/screen.got"
+  fi
 fi
 if command -v emacs >/dev/null; then
   emacs_save() {  # emacs_save FILE: opened, changed by nothing, and saved with format on save
