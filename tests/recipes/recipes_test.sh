@@ -266,5 +266,29 @@ check "the hook refuses what braxo.toml would change" test "$(git -C "$toml" com
 git -C "$toml" add sub/a.slt
 check "the fix it suggests, with braxo.toml, makes it pass" git -C "$toml" commit -q -m fixed
 
+# The pre-commit framework, offline: try-repo takes the hooks from this checkout.
+if command -v pre-commit >/dev/null && git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
+  pc="$work/pc"
+  git init -q "$pc"
+  git -C "$pc" config user.email test@example.com
+  git -C "$pc" config user.name test
+  printf '%s' "$good" > "$pc/LOGON.SLT"
+  printf '%s' "$formatted" > "$pc/menu.slt"
+  printf 'x\n' > "$pc/notes.txt"
+  git -C "$pc" add LOGON.SLT menu.slt notes.txt
+  try() { (cd "$pc" && PRE_COMMIT_HOME="$work/pc-home" pre-commit try-repo "$source" "$1" --all-files 2>&1); }
+  said=$(try braxo-check)
+  check "pre-commit's braxo-check fails on the script that is not settled, and names it" \
+    grep -q 'LOGON.SLT: not formatted' <<<"$said"
+  check "pre-commit's braxo-check leaves the settled one alone" test "$(grep -c 'menu.slt' <<<"$said")" -eq 0
+  check "pre-commit's braxo-check changes nothing" cmp -s "$pc/LOGON.SLT" <(printf '%s' "$good")
+  try braxo-format >/dev/null
+  check "pre-commit's braxo-format writes the settled form" cmp -s "$pc/LOGON.SLT" <(printf '%s' "$formatted")
+  git -C "$pc" add LOGON.SLT
+  check "pre-commit's braxo-check passes then" eval 'try braxo-check >/dev/null'
+else
+  echo "pre-commit not installed, or the source is no git checkout: pre-commit hooks not tried (Debian: pre-commit)"
+fi
+
 echo "recipes: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
