@@ -294,16 +294,46 @@ void Server::initialize(Request& r) {
   send_(result_message(r.id, result));
 }
 
-Settings Server::settings_for(const std::string& uri) const {
+Settings Server::settings_for(const std::string& uri, AskedLineEnds* asked) const {
   Settings s;
+  std::string from;
   const std::string path = path_of_uri(uri);
   if (!path.empty()) {
     const std::string config = find_config(folder_of(path));
-    if (!config.empty()) apply_config(read_config(config), s);
+    if (!config.empty()) {
+      const Config c = read_config(config);
+      apply_config(c, s);
+      for (const ConfigValue& v : c.values)
+        if (v.key == "line-ends") from = config;
+    }
   }
-  if (!options_.empty()) apply_options(json::parse(options_, nullptr, false), s, nullptr);
+  if (!options_.empty()) {
+    const json options = json::parse(options_, nullptr, false);
+    apply_options(options, s, nullptr);
+    if (options.is_object() && options.contains("line-ends")) from = "the editor's initializationOptions";
+  }
+  if (asked != nullptr) *asked = AskedLineEnds{s.line_ends, from};
   s.line_ends = Settings::LineEnds::kKeep;  // the editor's own line ends come back
   return s;
+}
+
+void Server::tell_line_ends(const std::string& uri, Document& d, const AskedLineEnds& asked) {
+  if (d.line_ends_told || asked.from.empty() || asked.line_ends == Settings::LineEnds::kKeep) return;
+  const std::size_t end = d.text.find_first_of("\r\n");
+  if (end == std::string::npos) return;  // no line end yet
+  const bool crlf = d.text.compare(end, 2, "\r\n") == 0;
+  if (!crlf && d.text[end] == '\r') return;  // a lone CR is neither
+  const bool want_crlf = asked.line_ends == Settings::LineEnds::kCrLf;
+  if (crlf == want_crlf) return;
+  d.line_ends_told = true;
+  const std::string words = want_crlf ? "\"crlf\"" : "\"lf\"";
+  const std::string message =
+      "braxo: " + name_of(uri) + " has " + (crlf ? "CR-LF" : "LF") + " line ends where line-ends = " + words +
+      " (" + asked.from + "): braxo keeps the editor's, and braxo --check will find the saved file not " +
+      "formatted. Save it with " + (want_crlf ? "CR-LF" : "LF") +
+      " line ends (Vim and Neovim: set fileformat=" + (want_crlf ? "dos" : "unix") + "; Emacs: C-x RET f " +
+      (want_crlf ? "dos" : "unix") + ") or set line-ends = \"keep\".";
+  send_(notification("window/showMessage", {{"type", 2}, {"message", message}}));
 }
 
 void Server::format(Request& r, bool range) {
@@ -400,11 +430,13 @@ void Server::closed(Request& r) {
 
 void Server::diagnose(const std::string& uri, Document& d) {
   Settings s;
+  AskedLineEnds asked;
   try {
-    s = settings_for(uri);
+    s = settings_for(uri, &asked);
   } catch (...) {
     return;  // a configuration file braxo cannot read: the formatting request says so
   }
+  tell_line_ends(uri, d, asked);
   const TextResult t = format_text(to_dos(d.text).bytes, s, Form::kSettled, name_of(uri));
   if (t.status != 0) {
     publish(uri, d, t.line > 0 ? t.line : 1, what_of(t));

@@ -29,9 +29,15 @@ class Server {
 
  private:
   struct Document {
-    std::string text;       // as the client sent it (UTF-8)
-    long problem_line = 0;  // the line of the diagnostic of braxo's that stands on it; 0: none
-    std::string problem;    // what that diagnostic says, and where its span ends
+    std::string text;             // as the client sent it (UTF-8)
+    long problem_line = 0;        // the line of the diagnostic of braxo's that stands on it; 0: none
+    std::string problem;          // what that diagnostic says, and where its span ends
+    bool line_ends_told = false;  // the user was told that its line ends are not the setting's
+  };
+  // The line ends the settings ask for, and where that was asked; empty: not asked (the default).
+  struct AskedLineEnds {
+    Settings::LineEnds line_ends = Settings::LineEnds::kCrLf;
+    std::string from;
   };
   struct Request;
   struct Asker;  // who asked, as far as the message was read
@@ -47,8 +53,12 @@ class Server {
   void diagnose(const std::string& uri, Document& d);
   // Publishes braxo's diagnostic on `line` (0: none) when it is not the one the client shows.
   void publish(const std::string& uri, Document& d, long line, const std::string& what);
-  // The settings for a document: its folder's configuration file, then the client's options.
-  Settings settings_for(const std::string& uri) const;
+  // The settings for a document: its folder's configuration file, then the client's options;
+  // the line ends are always the document's own, and `asked` gets those the settings name.
+  Settings settings_for(const std::string& uri, AskedLineEnds* asked = nullptr) const;
+  // Says once for a document when its line ends are not those its settings name, since a check
+  // of the saved file then fails.
+  void tell_line_ends(const std::string& uri, Document& d, const AskedLineEnds& asked);
 
   Send send_;
   Log log_;

@@ -270,6 +270,64 @@ TEST(LanguageServer, TakesTheConfigurationFileThenTheClientsOptions) {
                 R"(/braxo.toml:1: indent = 9: the indentation step is 1 to 8"},"id":2,"jsonrpc":"2.0"})");
 }
 
+// A document whose line ends are not those braxo.toml or the client's options name keeps its own,
+// and the user hears it once for that document, naming the setting and the editor's option.
+TEST(LanguageServer, SaysOnceWhenTheDocumentsLineEndsAreNotTheSettings) {
+  test::TempDir dir;
+  const std::string uri = "file://" + dir.path + "/LOGON.SLT";
+  const std::string lf = "f()\n{\nx;\n}\n", crlf = "f()\r\n{\r\nx;\r\n}\r\n";
+  const auto told = [](const Answers& a) {
+    int n = 0;
+    for (const std::string& m : a) n += m.find("window/showMessage") != std::string::npos;
+    return n;
+  };
+  const struct {
+    const char* toml;     // nullptr: no braxo.toml
+    const char* options;  // the client's initializationOptions, or nullptr
+    const std::string& text;
+    const char* says;  // nullptr: nothing
+  } rows[] = {
+      {"line-ends = \"crlf\"\n", nullptr, lf,
+       "LOGON.SLT has LF line ends where line-ends = \\\"crlf\\\" (DIR/braxo.toml): braxo keeps the "
+       "editor's, "
+       "and braxo --check will find the saved file not formatted. Save it with CR-LF line ends (Vim and "
+       "Neovim: "
+       "set fileformat=dos; Emacs: C-x RET f dos) or set line-ends = \\\"keep\\\"."},
+      {"line-ends = \"crlf\"\n", nullptr, crlf, nullptr},
+      {"line-ends = \"keep\"\n", nullptr, lf, nullptr},
+      {"indent = 2\n", nullptr, lf, nullptr},  // the default is asked for by nobody
+      {nullptr, nullptr, lf, nullptr},
+      {"line-ends = \"crlf\"\n", R"({"line-ends":"lf"})", crlf,
+       "LOGON.SLT has CR-LF line ends where line-ends = \\\"lf\\\" (the editor's initializationOptions)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.toml ? row.toml : "-") + (row.options ? row.options : "-") + row.text);
+    std::filesystem::remove(dir.file("braxo.toml"));
+    if (row.toml != nullptr) test::write_file(dir.file("braxo.toml"), row.toml);
+    Session s;
+    s(row.options == nullptr
+          ? std::string(kInitialize)
+          : std::string(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{},)"
+                        R"("initializationOptions":)") +
+                row.options + "}}");
+    const Answers a = s(open(uri, row.text));
+    if (row.says == nullptr) {
+      EXPECT_EQ(told(a), 0) << testing::PrintToString(a);
+      continue;
+    }
+    ASSERT_EQ(told(a), 1) << testing::PrintToString(a);
+    std::string want = row.says;
+    const std::size_t dir_at = want.find("DIR");
+    if (dir_at != std::string::npos) want.replace(dir_at, 3, dir.path);
+    const auto shown = std::find_if(
+        a.begin(), a.end(), [](const std::string& m) { return m.find("showMessage") != std::string::npos; });
+    EXPECT_NE(shown->find("\"message\":\"braxo: " + want), std::string::npos) << *shown;
+    // Once: not again as the user types, nor when it formats.
+    EXPECT_EQ(told(s(change(uri, row.text + "\n"))), 0);
+    EXPECT_EQ(told(s(formatting(2, uri))), 0);
+  }
+}
+
 // The offset in `text` of a position the client counts, lines ended by CR-LF, LF or a lone CR.
 std::size_t offset_of(const std::string& text, long line, long character) {
   std::size_t at = 0;
