@@ -4,7 +4,7 @@
 " follow: :Braxo -I2 -C33
 " The buffer goes to braxo with its own line ends and takes the ones braxo gives: DOS text
 " unless braxo.toml or an option says otherwise (line-ends = "keep" keeps the buffer's).
-" With  let g:braxo_format_on_save = 1  every *.slt buffer is formatted as it is written; one
+" With  let g:braxo_format_on_save = 1  every *.slt buffer (of any case: LOGON.SLT, Menu.Slt) is formatted as it is written; one
 " braxo refuses is written as it stands, with braxo's message shown.
 " For SALT buffers (file type tsalt, which Vim gives *.slt files) gq formats with braxo too, the
 " same way: gq over some lines formats those lines (braxo --lines) in the context of the whole
@@ -67,8 +67,10 @@ function! BraxoFormatExpr() abort
 endfunction
 augroup braxo
   autocmd!
+  " Vim's own detection knows *.slt only; DOS names come in capitals or mixed case.
+  autocmd BufNewFile,BufRead *.[sS][lL][tT] setfiletype tsalt
   autocmd FileType tsalt setlocal formatexpr=BraxoFormatExpr() formatprg=
-  autocmd BufWritePre *.slt,*.SLT if get(g:, 'braxo_format_on_save', 0) | call s:Braxo('', 1) | endif
+  autocmd BufWritePre *.[sS][lL][tT] if get(g:, 'braxo_format_on_save', 0) | call s:Braxo('', 1) | endif
 augroup END
 " SALT buffers loaded before this file get gq through braxo too.
 for s:buffer in getbufinfo({'bufloaded': 1})

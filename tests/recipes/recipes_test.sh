@@ -109,7 +109,7 @@ if command -v vim >/dev/null; then
     vim -es -N -u NONE -i NONE -c 'let g:braxo_format_on_save = 1' -c "source $source/contrib/braxo.vim" \
       -c 'wq' "$1" </dev/null >/dev/null 2>&1
   }
-  saves vim vim_save slt
+  saves vim vim_save Slt  # a DOS name of mixed case
   vim -es -N -u NONE -i NONE -c 'set filetype=tsalt' -c "source $source/contrib/braxo.vim" \
     -c "redir! > $work/save/fex.msg" -c 'echo &formatexpr' -c 'redir END' -c 'q!' "$work/save/on.slt" \
     </dev/null >/dev/null 2>&1
