@@ -40,4 +40,17 @@ fi
 # A name that starts with '/' would be read as an option: the script is named from its directory.
 (cd "$source/examples" && "$scratch/root/usr/bin/braxo" --settle DEMO.SLT > "$scratch/demo.out" 2>/dev/null)
 cmp "$scratch/demo.out" "$source/examples/formatted/DEMO.SLT"
+# A tree checked out or unpacked with umask 0002 (files 0664, folders 0775) makes a package
+# lintian takes too: the control files get Debian's modes whatever the tree's are.
+if command -v lintian >/dev/null && git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
+  mkdir "$scratch/tree"
+  git -C "$source" ls-files -z | tar -C "$source" --null -T - -c | tar -x -C "$scratch/tree"
+  chmod -R g+w "$scratch/tree"
+  [ "$(stat -c %a "$scratch/tree/packaging/50braxo.el")" = 664 ] || { echo "the tree was not unpacked with umask 0002"; exit 1; }
+  (umask 0002 && cmake -S "$scratch/tree" -B "$scratch/tree-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DBRAXO_TESTS=OFF >/dev/null && cmake --build "$scratch/tree-build" >/dev/null &&
+    cd "$scratch/tree-build" && cpack -G DEB -B "$scratch/tree-out" >/dev/null)
+  lintian --fail-on error,warning "$scratch"/tree-out/braxo_*.deb 2> >(grep -v 'root privileges' >&2) ||
+    { echo "lintian rejects the package of a tree unpacked with umask 0002"; exit 1; }
+fi
 echo "package: 1 passed, 0 failed"
