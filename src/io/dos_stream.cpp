@@ -24,6 +24,7 @@ void DosReader::attach_memory(const void* data, std::size_t n, std::size_t windo
   first_line_end_ = 0;
   lines_before_ = 0;
   file_ = os::kNoFile;
+  source_ = nullptr;
   memory_ = static_cast<const unsigned char*>(data);
   memory_left_ = n;
   window_ = window;
@@ -46,7 +47,14 @@ std::string write_failed_message(std::string_view name, std::string_view reason)
 
 }  // namespace
 
+void DosReader::attach_source(ByteSource* source, std::string name) {
+  attach_memory(nullptr, 0);
+  name_ = std::move(name);
+  source_ = source;
+}
+
 long DosReader::read_raw(unsigned char* d, std::size_t n) {
+  if (source_ != nullptr) return static_cast<long>(source_->pull(d, n));
   if (memory_left_ > 0) {
     const std::size_t k = std::min({n, window_, memory_left_});
     std::memcpy(d, memory_, k);

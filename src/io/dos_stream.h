@@ -23,6 +23,16 @@ class ByteSink {
   ~ByteSink() = default;
 };
 
+// Hands out the bytes of a stream that is made as it is read (the output of a pass before).
+class ByteSource {
+ public:
+  // At most n bytes into d: how many, 0 at the end. Waits for them while none are there.
+  virtual std::size_t pull(unsigned char* d, std::size_t n) = 0;
+
+ protected:
+  ~ByteSource() = default;
+};
+
 // Reads a DOS text stream in large blocks of characters. A CR-LF pair arrives as one LF, a
 // lone CR as CR, a Ctrl-Z byte ends the input, and once the input has ended every read reports
 // the end again. A last line without its line end (as many DOS editors leave it, often before a
@@ -49,6 +59,8 @@ class DosReader {
   void attach_file(os::File f, std::string name);  // reads f; name is for messages
   // Reads a caller-owned byte range, handed out `window` bytes at a time, as a pipe may.
   void attach_memory(const void* data, std::size_t n, std::size_t window = SIZE_MAX);
+  // Reads what `source` hands out; name is for messages.
+  void attach_source(ByteSource* source, std::string name);
 
   // From now on every block is also handed to `tap` (null: to none) as it is delivered.
   void tap(ByteSink* t) { tap_ = t; }
@@ -77,6 +89,7 @@ class DosReader {
   std::uint8_t first_line_end_ = 0;               // 0: none read yet; 1: LF; 2: CR-LF
   long lines_before_ = 0;                         // with strict_end_: line ends in the chunks read so far
   os::File file_ = os::kNoFile;                   // none: memory input
+  ByteSource* source_ = nullptr;                  // a stream made as it is read, when not null
   const unsigned char* memory_ = nullptr;         // memory input not handed out yet
   std::size_t memory_left_ = 0;
   std::size_t window_ = SIZE_MAX;

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#ifndef BRAXO_NO_THREADS
+#include <thread>
+#endif
 
 #include "format/messages.h"
+#include "pipeline/channel.h"
 #include "pipeline/failure.h"
 #include "pipeline/token_check.h"
 #include "pipeline/tokens.h"
@@ -322,10 +326,24 @@ void first_pass(Formatter& first, os::File out, const TempFile* framed, const Se
   }
 }
 
-// Passes over the text in `a` until one changes nothing; the settled text is then in `a`. A pass
-// that fails, or a text still changing after kMaxSettlePasses, ends the run about the whole text.
-void later_passes(std::unique_ptr<TempFile>& a, std::unique_ptr<TempFile>& b, const Settings& s) {
-  for (int pass = 2;; ++pass) {
+// A pass after the first that failed: its message, about the whole text, unless nothing in the
+// text made it fail.
+[[noreturn]] void later_pass_failed(int pass, std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Fatal& e) {
+    if (e.phrase.empty()) throw;
+    not_settled("its formatted text cannot be formatted again (pass " + std::to_string(pass) + ": " + e.phrase +
+                "); nothing was written");
+  }
+}
+
+// Passes over the text in `a`, numbered from `first`, until one changes nothing; the settled text
+// is then in `a`. A pass that fails, or a text still changing after kMaxSettlePasses, ends the
+// run about the whole text.
+void later_passes(std::unique_ptr<TempFile>& a, std::unique_ptr<TempFile>& b, const Settings& s, int first) {
+  if (!b) b = std::make_unique<TempFile>();
+  for (int pass = first;; ++pass) {
     if (pass > kMaxSettlePasses) {
       not_settled("formatting it again still changes it after " + std::to_string(kMaxSettlePasses) +
                   " passes; nothing was written");
@@ -336,15 +354,175 @@ void later_passes(std::unique_ptr<TempFile>& a, std::unique_ptr<TempFile>& b, co
     CompareStage stage(a->file, b->file);
     try {
       run_pass(*f, stage);
-    } catch (const Fatal& e) {
-      if (e.phrase.empty()) throw;
-      not_settled("its formatted text cannot be formatted again (pass " + std::to_string(pass) + ": " +
-                  e.phrase + "); nothing was written");
+    } catch (const Fatal&) {
+      later_pass_failed(pass, std::current_exception());
     }
     if (stage.settled()) return;
     std::swap(a, b);
   }
 }
+
+[[noreturn]] void not_same_script(const ScriptBytes& script, std::int64_t differs, std::string_view name);
+
+#ifndef BRAXO_NO_THREADS
+// Compares a pass's output with its input as both stream by. They agree while every byte so far
+// is the same; the bytes by which one side is ahead are kept until the other catches up (no more
+// than the pass holds back: a block read, a line written).
+class StreamComparison {
+ public:
+  void input(const unsigned char* p, std::size_t n) { add(true, p, n); }
+  void output(const unsigned char* p, std::size_t n) { add(false, p, n); }
+  // Both ended: they were the same text.
+  bool same() const { return !differs_ && at_ == ahead_.size(); }
+
+ private:
+  void add(bool input, const unsigned char* p, std::size_t n) {
+    if (differs_ || n == 0) return;
+    if (at_ < ahead_.size() && ahead_is_input_ != input) {
+      const std::size_t k = std::min(n, ahead_.size() - at_);
+      if (std::memcmp(ahead_.data() + at_, p, k) != 0) {
+        differs_ = true;
+        ahead_ = std::vector<unsigned char>();
+        at_ = 0;
+        return;
+      }
+      at_ += k;
+      p += k;
+      n -= k;
+      if (n == 0) return;
+    }
+    if (at_ == ahead_.size()) {
+      ahead_.clear();
+      at_ = 0;
+    } else if (at_ > ahead_.size() / 2) {
+      ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(at_));
+      at_ = 0;
+    }
+    ahead_is_input_ = input;
+    ahead_.insert(ahead_.end(), p, p + n);
+  }
+
+  std::vector<unsigned char> ahead_;  // the side ahead's bytes from at_ on, not compared yet
+  std::size_t at_ = 0;
+  bool ahead_is_input_ = false;
+  bool differs_ = false;
+};
+
+// A pass after the first, on a thread of its own: it reads the text of the pass before from its
+// channel and writes its own to the next pass's channel, or for the last one to the tail.
+struct LaterPass {
+  explicit LaterPass(int n) : number(n) {}
+  int number;
+  Channel in;
+  ByteSink* out = nullptr;
+  Channel* out_channel = nullptr;  // the next pass's, when there is one
+  bool settled = false;
+  std::exception_ptr error;
+  std::thread thread;
+};
+
+void run_later_pass(LaterPass& p, const Settings& s) {
+  struct Source final : ByteSource {
+    Source(ByteSource& in, StreamComparison& c) : in(in), compare(c) {}
+    std::size_t pull(unsigned char* d, std::size_t n) override {
+      const std::size_t k = in.pull(d, n);
+      compare.input(d, k);
+      return k;
+    }
+    ByteSource& in;
+    StreamComparison& compare;
+  };
+  struct Sink final : ByteSink {
+    Sink(ByteSink& next, StreamComparison& c) : next(next), compare(c) {}
+    void put(const unsigned char* q, std::size_t n) override {
+      compare.output(q, n);
+      next.put(q, n);
+    }
+    ByteSink& next;
+    StreamComparison& compare;
+  };
+  try {
+    StreamComparison compare;
+    Source source(p.in, compare);
+    Sink sink(*p.out, compare);
+    auto f = std::make_unique<Formatter>(s);
+    f->in.attach_source(&source, "a temporary file");
+    run_pass(*f, sink);
+    // What the reader left unread still counts: the text is settled only if it is all the same.
+    const auto rest = std::make_unique<unsigned char[]>(kHeapBlock);
+    while (source.pull(rest.get(), kHeapBlock) > 0) {
+    }
+    p.settled = compare.same();
+  } catch (const Channel::Stopped&) {
+    // a pass before failed: this one's text is of no use
+  } catch (...) {
+    p.error = std::current_exception();
+    // The passes before go on to their ends, where a failure of theirs comes first; those after
+    // are of no use.
+    p.in.drop();
+    if (p.out_channel != nullptr) p.out_channel->stop();
+  }
+  if (p.out_channel != nullptr) p.out_channel->close();
+}
+
+int override_passes_at_once = 0;
+
+int passes_at_once() {
+  if (override_passes_at_once > 0) return std::min(override_passes_at_once, kMaxSettlePasses);
+  // Three passes settle most scripts; a script that needs more goes on one pass at a time.
+  return static_cast<int>(std::min(3U, std::thread::hardware_concurrency()));
+}
+
+// Passes 1 to `depth` at once, each on its own thread, the last one's text into `tail` with its
+// tokens checked against the script's as it comes. True when one of them settled the text and
+// it has the script's tokens; false when the text still changes (in `tail` is the last pass's).
+bool passes_at_once_into(Formatter& first, TempFile& tail, const Settings& s, int depth, const ScriptBytes& script,
+                         std::string_view name) {
+  const bool in_file = script.file != os::kNoFile;
+  auto check = in_file ? std::make_unique<TokenCheck>(false, script.file, TokenCheck::Output::kBody)
+                       : std::make_unique<TokenCheck>(false, script.text, TokenCheck::Output::kBody);
+  struct Tail final : ByteSink {
+    Tail(os::File f, ByteSink& check) : file(f), check(check) {}
+    void put(const unsigned char* p, std::size_t n) override {
+      file.put(p, n);
+      check.put(p, n);
+    }
+    FileStage file;
+    ByteSink& check;
+  } tail_sink(tail.file, check->output());
+  std::vector<std::unique_ptr<LaterPass>> later;
+  for (int n = 2; n <= depth; ++n) later.push_back(std::make_unique<LaterPass>(n));
+  for (std::size_t i = 0; i < later.size(); ++i) {
+    const bool last = i + 1 == later.size();
+    later[i]->out_channel = last ? nullptr : &later[i + 1]->in;
+    later[i]->out = last ? static_cast<ByteSink*>(&tail_sink) : &later[i + 1]->in;
+  }
+  for (auto& p : later) p->thread = std::thread(run_later_pass, std::ref(*p), std::cref(s));
+  std::exception_ptr first_error;
+  try {
+    run_pass(first, later[0]->in);
+  } catch (...) {
+    first_error = std::current_exception();
+    later[0]->in.stop();
+  }
+  later[0]->in.close();
+  for (auto& p : later) p->thread.join();
+  // As one pass after another would have it: the first pass that fails or settles decides.
+  if (first_error) std::rethrow_exception(first_error);
+  for (auto p = later.begin(); p != later.end(); ++p) {
+    if ((*p)->error) later_pass_failed((*p)->number, (*p)->error);
+    if (!(*p)->settled) continue;
+    // The passes after it read the settled text and write it again; one of them can fail only
+    // for want of something (memory, a file), and then the tail is not whole.
+    for (auto q = p + 1; q != later.end(); ++q)
+      if ((*q)->error) std::rethrow_exception((*q)->error);
+    const std::int64_t differs = check->finish();
+    if (differs >= 0) not_same_script(script, differs, name);
+    return true;
+  }
+  return false;
+}
+#endif
 
 // The settled text to `dest`: as it stands, or with each CR-LF written as LF.
 void copy_out(os::File settled, DosWriter& dest, bool lf) {
@@ -374,6 +552,13 @@ void copy_out(os::File settled, DosWriter& dest, bool lf) {
   if (held_cr) dest.write_as_is("\r");
 }
 
+// The settled text's tokens differ from the script's at token byte `differs`.
+[[noreturn]] void not_same_script(const ScriptBytes& script, std::int64_t differs, std::string_view name) {
+  const long line =
+      script.file != os::kNoFile ? line_of_token(script.file, differs) : line_of_token(script.text, differs);
+  fatal(kExitFatal, std::string(), msg::not_same_script_phrase(name), line);
+}
+
 // The settled text in `settled` (its body, without header and trailer) must have the tokens of
 // the script: else nothing of it leaves.
 void check_same_script(os::File settled, const ScriptBytes& script, bool header_trailer,
@@ -392,12 +577,18 @@ void check_same_script(os::File settled, const ScriptBytes& script, bool header_
   }
   const std::int64_t differs = check->finish();
   check.reset();
-  if (differs < 0) return;
-  const long line = in_file ? line_of_token(script.file, differs) : line_of_token(script.text, differs);
-  fatal(kExitFatal, std::string(), msg::not_same_script_phrase(name), line);
+  if (differs >= 0) not_same_script(script, differs, name);
 }
 
 }  // namespace
+
+void set_passes_at_once(int n) {
+#ifndef BRAXO_NO_THREADS
+  override_passes_at_once = n;
+#else
+  (void)n;
+#endif
+}
 
 void settle(Formatter& first, DosWriter& dest, const ScriptBytes& script, std::string_view header_name,
             std::string_view name) {
@@ -406,16 +597,26 @@ void settle(Formatter& first, DosWriter& dest, const ScriptBytes& script, std::s
   s.header_trailer = 0;  // written once, around the settled text
   first.settings = s;
   auto a = std::make_unique<TempFile>();
-  auto b = std::make_unique<TempFile>();
+  std::unique_ptr<TempFile> b;
   Unframed unframed;
   bool source_lf = false;  // the script's own line ends, for --line-ends=keep
-  if (trailer) {
-    unframed = take_frame_off(first, source_lf);
+  bool checked = false;    // the settled text's tokens are known to be the script's
+#ifndef BRAXO_NO_THREADS
+  // A script with braxo's own frame is settled one pass after another.
+  const int depth = trailer ? 1 : passes_at_once();
+  if (depth >= 2) {
+    checked = passes_at_once_into(first, *a, s, depth, script, name);
+    source_lf = first.in.reads_lf_line_ends();
+    if (!checked) later_passes(a, b, s, depth + 1);
+  } else
+#endif
+  {
+    if (trailer) unframed = take_frame_off(first, source_lf);
+    first_pass(first, a->file, unframed.framed.get(), s);
+    if (!trailer) source_lf = first.in.reads_lf_line_ends();
+    later_passes(a, b, s, 2);
   }
-  first_pass(first, a->file, unframed.framed.get(), s);
-  if (!trailer) source_lf = first.in.reads_lf_line_ends();
-  later_passes(a, b, s);
-  check_same_script(a->file, script, trailer, name);
+  if (!checked) check_same_script(a->file, script, trailer, name);
   Settings out = first.settings;
   out.header_trailer = trailer ? 1 : 0;
   if (out.line_ends == Settings::LineEnds::kKeep)

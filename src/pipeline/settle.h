@@ -111,4 +111,9 @@ struct ScriptBytes {
 void settle(Formatter& first, DosWriter& dest, const ScriptBytes& script, std::string_view header_name = {},
             std::string_view name = {});
 
+// How many passes of the settled form run at once, each on a thread of its own: 0 (as at the
+// start) lets settle choose from the processors there are; 1 runs them one after another.
+// The bytes are the same either way.
+void set_passes_at_once(int n);
+
 }  // namespace braxo
