@@ -132,12 +132,33 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path, ec);
 }
 
+namespace {
+// A copy of the program that another user may run too: the build may lie in a home that only
+// its owner may enter. Made once, gone at the end.
+const std::string& binary_for_anyone() {
+  static const struct Copy {
+    Copy() {
+      namespace fs = std::filesystem;
+      fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+      fs::copy_file(fs::absolute(BRAXO_BINARY), path);
+      fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    }
+    TempDir dir;
+    std::string path = dir.file("braxo");
+  } copy;
+  return copy.path;
+}
+}  // namespace
+
 Process run_braxo(const std::vector<std::string>& args, std::string_view input, const std::string& cwd,
                   Stdout where, int as_user) {
   TempDir io;
   const std::string in_path = io.file("stdin"), out_path = io.file("stdout"), err_path = io.file("stderr");
   write_file(in_path, input);
-  const std::string binary = std::filesystem::absolute(BRAXO_BINARY).string();
+  const std::string binary =
+      as_user >= 0 ? binary_for_anyone() : std::filesystem::absolute(BRAXO_BINARY).string();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>("braxo"));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
