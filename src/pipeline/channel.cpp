@@ -39,9 +39,14 @@ void Channel::hand_on() {
 }
 
 void Channel::close() {
-  if (!filling_.empty()) hand_on();
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!filling_.empty()) {
+      changed_.wait(lock, [this] { return full_.size() < kBlocks || stopped_ || dropping_; });
+      // A reader gone wants nothing more, nor an end.
+      if (!stopped_ && !dropping_) full_.push_back(std::move(filling_));
+      filling_ = std::vector<unsigned char>();
+    }
     closed_ = true;
   }
   changed_.notify_all();

@@ -24,7 +24,7 @@ class Channel final : public ByteSink, public ByteSource {
   struct Stopped {};
 
   void put(const unsigned char* p, std::size_t n) override;
-  // The writer is done: the reader gets what is left, then the end.
+  // The writer is done: the reader gets what is left, then the end. Never Stopped.
   void close();
   std::size_t pull(unsigned char* d, std::size_t n) override;
   // The reader is gone: the writer gets Stopped, the reader the end.

@@ -333,8 +333,8 @@ void first_pass(Formatter& first, os::File out, const TempFile* framed, const Se
     std::rethrow_exception(error);
   } catch (const Fatal& e) {
     if (e.phrase.empty()) throw;
-    not_settled("its formatted text cannot be formatted again (pass " + std::to_string(pass) + ": " + e.phrase +
-                "); nothing was written");
+    not_settled("its formatted text cannot be formatted again (pass " + std::to_string(pass) + ": " +
+                e.phrase + "); nothing was written");
   }
 }
 
@@ -462,7 +462,13 @@ void run_later_pass(LaterPass& p, const Settings& s) {
     p.in.drop();
     if (p.out_channel != nullptr) p.out_channel->stop();
   }
-  if (p.out_channel != nullptr) p.out_channel->close();
+  if (p.out_channel == nullptr) return;
+  try {
+    p.out_channel->close();
+  } catch (...) {
+    if (!p.error) p.error = std::current_exception();
+    p.out_channel->stop();
+  }
 }
 
 int override_passes_at_once = 0;
@@ -476,8 +482,8 @@ int passes_at_once() {
 // Passes 1 to `depth` at once, each on its own thread, the last one's text into `tail` with its
 // tokens checked against the script's as it comes. True when one of them settled the text and
 // it has the script's tokens; false when the text still changes (in `tail` is the last pass's).
-bool passes_at_once_into(Formatter& first, TempFile& tail, const Settings& s, int depth, const ScriptBytes& script,
-                         std::string_view name) {
+bool passes_at_once_into(Formatter& first, TempFile& tail, const Settings& s, int depth,
+                         const ScriptBytes& script, std::string_view name) {
   const bool in_file = script.file != os::kNoFile;
   auto check = in_file ? std::make_unique<TokenCheck>(false, script.file, TokenCheck::Output::kBody)
                        : std::make_unique<TokenCheck>(false, script.text, TokenCheck::Output::kBody);
@@ -497,6 +503,19 @@ bool passes_at_once_into(Formatter& first, TempFile& tail, const Settings& s, in
     later[i]->out_channel = last ? nullptr : &later[i + 1]->in;
     later[i]->out = last ? static_cast<ByteSink*>(&tail_sink) : &later[i + 1]->in;
   }
+  // Whatever leaves early (a thread that cannot be made) stops and joins the passes started.
+  struct Joiner {
+    ~Joiner() {
+      for (auto& p : passes) {
+        if (!p->thread.joinable()) continue;
+        p->in.stop();
+        if (p->out_channel != nullptr) p->out_channel->stop();
+      }
+      for (auto& p : passes)
+        if (p->thread.joinable()) p->thread.join();
+    }
+    std::vector<std::unique_ptr<LaterPass>>& passes;
+  } joiner{later};
   for (auto& p : later) p->thread = std::thread(run_later_pass, std::ref(*p), std::cref(s));
   std::exception_ptr first_error;
   try {

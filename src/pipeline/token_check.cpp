@@ -37,6 +37,38 @@ TokenCheck::TokenCheck(bool header_trailer, std::string_view source_text, Output
 
 void TokenCheck::start() {
 #ifndef BRAXO_NO_THREADS
+  source_thread_ = source_given_;
+  if (source_thread_) {
+    source_worker_ = std::thread([this] {
+      try {
+        read_source_tokens();
+      } catch (...) {
+        {
+          const std::lock_guard<std::mutex> lock(mutex_);
+          error_ = std::current_exception();
+          done_ = true;
+        }
+        changed_.notify_all();
+      }
+    });
+  }
+  try {
+    make_worker();
+  } catch (...) {
+    // No thread to compare: the source's goes too, and the check was never made.
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    changed_.notify_all();
+    if (source_worker_.joinable()) source_worker_.join();
+    throw;
+  }
+#endif
+}
+
+#ifndef BRAXO_NO_THREADS
+void TokenCheck::make_worker() {
   worker_ = std::thread([this] {
     // Whatever ends this side (memory, a file that cannot be read) ends the run on its own
     // thread, through finish(), and never the process.
@@ -51,8 +83,8 @@ void TokenCheck::start() {
       changed_.notify_all();
     }
   });
-#endif
 }
+#endif
 
 TokenCheck::~TokenCheck() {
 #ifndef BRAXO_NO_THREADS
@@ -65,6 +97,12 @@ TokenCheck::~TokenCheck() {
   }
   changed_.notify_all();
   if (worker_.joinable()) worker_.join();
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
+  }
+  changed_.notify_all();
+  if (source_worker_.joinable()) source_worker_.join();
 #endif
 }
 
@@ -101,8 +139,28 @@ void TokenCheck::hand_over(Side side, Piece piece) {
 // With a source file, its tokens are read while they are fewer than the output's, or once the
 // output has ended.
 bool TokenCheck::source_is_behind() const {
-  return source_given_ && !ended_[0] &&
-         (ended_[1] || readers_[0].tokens().size() <= readers_[1].tokens().size());
+  return source_given_ && !ended_[0] && (ended_[1] || source_tokens().size() <= readers_[1].tokens().size());
+}
+
+std::string_view TokenCheck::source_tokens() const {
+  if (!source_thread_) return readers_[0].tokens();
+  return std::string_view(source_tokens_).substr(source_taken_);
+}
+
+void TokenCheck::take_source_tokens(std::size_t n) {
+  if (!source_thread_) return readers_[0].take(n);
+  source_taken_ += n;
+  // Let go of what was compared once it is most of what is held.
+  if (source_taken_ > source_tokens_.size() / 2 && source_taken_ >= 64 * 1024) {
+    source_tokens_.erase(0, source_taken_);
+    source_dropped_ += static_cast<std::int64_t>(source_taken_);
+    source_taken_ = 0;
+  }
+}
+
+std::int64_t TokenCheck::source_tokens_written() const {
+  if (!source_thread_) return readers_[0].written();
+  return source_dropped_ + static_cast<std::int64_t>(source_tokens_.size());
 }
 
 void TokenCheck::read_source_file() {
@@ -129,12 +187,82 @@ void TokenCheck::read_source_file() {
 }
 
 #ifndef BRAXO_NO_THREADS
+// The source's own thread: reads it and hands its tokens on in pieces, a few at a time.
+void TokenCheck::read_source_tokens() {
+  TokenReader& r = readers_[0];
+  const bool framed = header_trailer_;  // a source read again loses braxo's header and trailer
+  std::vector<unsigned char> bytes(64 * 1024);
+  for (bool end = false; !end;) {
+    long got = 0;
+    if (source_file_ != os::kNoFile) {
+      got = os::read_full_at(source_file_, bytes.data(), bytes.size(), source_at_);
+    } else {
+      const std::string_view rest = source_text_.substr(static_cast<std::size_t>(source_at_));
+      got = static_cast<long>(std::min(rest.size(), bytes.size()));
+      std::memcpy(bytes.data(), rest.data(), static_cast<std::size_t>(got));
+    }
+    end = got <= 0;
+    if (got > 0) {
+      source_at_ += got;
+      if (framed) {
+        frames_[0].put(bytes.data(), static_cast<std::size_t>(got));
+      } else {
+        r.feed(bytes.data(), static_cast<std::size_t>(got));
+      }
+    } else if (got == 0) {
+      if (framed) frames_[0].finish();
+      r.finish();
+    }
+    std::string piece(r.tokens());
+    r.take(piece.size());
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return source_pieces_.size() < kMaxWaiting || done_; });
+    if (done_) return;
+    source_pieces_.push_back(std::move(piece));
+    if (end) {
+      source_pieces_end_ = true;
+      source_failed_ = got < 0;
+    }
+    lock.unlock();
+    changed_.notify_all();
+  }
+}
+
+// Takes the next piece of the source's tokens, waiting for it; false when the check was ended
+// meanwhile (the source's thread failed).
+bool TokenCheck::take_source_piece() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !source_pieces_.empty() || done_; });
+  if (source_pieces_.empty()) return false;
+  std::string piece = std::move(source_pieces_.front());
+  source_pieces_.pop_front();
+  const bool last = source_pieces_end_ && source_pieces_.empty();
+  const bool failed = source_failed_;
+  lock.unlock();
+  changed_.notify_all();
+  source_tokens_ += piece;
+  if (!last) return true;
+  // A source that cannot be read again ends the check with a difference at its start, so that
+  // nothing is replaced by a text nobody compared.
+  if (failed) {
+    differs_ = 0;
+    return true;
+  }
+  ended_[0] = true;
+  return true;
+}
+
 // Takes pieces as they come, from the side whose tokens are behind when it has any, so that
 // neither side waits for a piece the other holds back.
 void TokenCheck::work() {
   for (;;) {
     if (differs_ < 0 && source_is_behind()) {
-      read_source_file();
+      if (source_thread_) {
+        if (!take_source_piece()) return;
+        if (differs_ < 0) compare();
+      } else {
+        read_source_file();
+      }
     } else {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [this] { return !queue_[0].empty() || !queue_[1].empty(); });
@@ -152,7 +280,7 @@ void TokenCheck::work() {
 // Takes the next piece, from the side whose tokens are behind when it has one waiting.
 void TokenCheck::take_piece(std::unique_lock<std::mutex>& lock) {
   {
-    const bool behind = readers_[1].tokens().size() < readers_[0].tokens().size();
+    const bool behind = readers_[1].tokens().size() < source_tokens().size();
     Side side = behind ? kOutput : kSource;
     if (queue_[side].empty()) side = side == kSource ? kOutput : kSource;
     Piece piece = std::move(queue_[side].front());
@@ -183,17 +311,16 @@ void TokenCheck::read(Side side, Piece& piece) {
 }
 
 void TokenCheck::compare() {
-  TokenReader& a = readers_[0];
   TokenReader& b = readers_[1];
-  const std::string_view x = a.tokens(), y = b.tokens();
+  const std::string_view x = source_tokens(), y = b.tokens();
   const std::size_t k = std::min(x.size(), y.size());
   const auto m = std::mismatch(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(k), y.begin());
-  const std::int64_t base = a.written() - static_cast<std::int64_t>(x.size());
+  const std::int64_t base = source_tokens_written() - static_cast<std::int64_t>(x.size());
   if (m.first != x.begin() + static_cast<std::ptrdiff_t>(k)) {
     differs_ = base + (m.first - x.begin());
     return;
   }
-  a.take(k);
+  take_source_tokens(k);
   b.take(k);
   // A text that has ended and has fewer tokens differs where its tokens end.
   if ((ended_[0] && x.size() < y.size()) || (ended_[1] && y.size() < x.size()) ||

@@ -71,6 +71,13 @@ class TokenCheck {
   void work();
   void take_piece(std::unique_lock<std::mutex>& lock);
   void start();  // the comparing side begins, on its thread where the build has threads
+  void make_worker();
+  // The source's tokens, seen from the comparing side: read by it, or by a thread of their own.
+  std::string_view source_tokens() const;
+  void take_source_tokens(std::size_t n);
+  std::int64_t source_tokens_written() const;
+  void read_source_tokens();  // the source's own thread
+  bool take_source_piece();   // the comparing side takes what that thread read
 
   Tap source_{*this, kSource};
   Tap output_{*this, kOutput};
@@ -89,12 +96,23 @@ class TokenCheck {
   FrameRemover frames_[2];
   std::int64_t differs_ = -1;
   std::exception_ptr error_;  // what ended the comparing side, given to the run by finish()
+  // With a source to read itself and threads, the check reads its tokens on a thread of their
+  // own, so that each text's tokens are read at the speed of one: they come as pieces of the
+  // token string.
+  bool source_thread_ = false;
+  std::string source_tokens_;  // taken from the pieces, not yet compared from source_taken_
+  std::size_t source_taken_ = 0;
+  std::int64_t source_dropped_ = 0;  // tokens compared and let go of before source_tokens_
 #ifndef BRAXO_NO_THREADS
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Piece> queue_[2];
   bool done_ = false;  // the comparing side has finished
   std::thread worker_;
+  std::deque<std::string> source_pieces_;
+  bool source_pieces_end_ = false;  // the last piece is in
+  bool source_failed_ = false;      // the source could not be read again
+  std::thread source_worker_;
 #endif
 };
 
