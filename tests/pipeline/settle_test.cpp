@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "pipeline/format_text.h"
 #include "pipeline/tokens.h"
 #include "support/harness.h"
 
@@ -226,6 +228,56 @@ TEST(Settle, RunsOnASmallThreadsStack) {
   pthread_attr_destroy(&attr);
   EXPECT_EQ(job.result.status, 0) << job.result.message;
   EXPECT_EQ(job.result.out, settled(job.input, Settings{.header_trailer = 1}).out);
+}
+
+// However many passes run at once, the bytes, the status and the message are those of one pass
+// after another: for scripts that settle after two passes or more, one that never settles, one a
+// later pass refuses, one whose first pass fails, and a long one that fills the passes' buffers.
+TEST(Settle, PassesAtOnceGiveWhatOnePassAfterAnotherGives) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(BRAXO_GOLDEN_DIR).parent_path();
+  std::vector<std::pair<std::string, std::string>> scripts = {
+      {"} else {", "f()\n{\nif (a) {\nx;  \n} else {\ny;\n}\n}\n"},
+      {"a later pass refuses it", "^else "},
+      {"the first pass refuses it", "f()\n{\nx;\n"},
+      {"never settles", test::read_file((root / "fixtures" / "never-settles.slt").string())},
+      {"empty", ""},
+  };
+  std::string long_one;
+  for (const auto& e : fs::directory_iterator(root / "scripts")) {
+    std::string text = test::read_file(e.path().string());
+    text.erase(std::remove(text.begin(), text.end(), '\x1a'), text.end());
+    scripts.emplace_back(e.path().filename().string(), text);
+    long_one += text;
+  }
+  while (long_one.size() < 2 * 1024 * 1024)
+    long_one += long_one + "f()\n{\nif (a) {\nx;\n} else {\ny;\n}\n}\n";
+  scripts.emplace_back("2 MB", long_one);
+  const Settings sets[] = {Settings{}, Settings{.action_same_line = 0, .brace_style = 0},
+                           Settings{.line_ends = Settings::LineEnds::kLf}};
+  for (const auto& [what, script] : scripts) {
+    for (const Settings& s : sets) {
+      set_passes_at_once(1);
+      const TextResult one = format_text(script, s, Form::kSettled, "x.slt");
+      for (const int at_once : {2, 3, 5, 8}) {
+        SCOPED_TRACE(what + ", " + std::to_string(at_once) + " passes at once, -B" +
+                     std::to_string(s.action_same_line));
+        set_passes_at_once(at_once);
+        const TextResult r = format_text(script, s, Form::kSettled, "x.slt");
+        EXPECT_EQ(r.status, one.status);
+        EXPECT_EQ(r.output == one.output, true) << "the outputs differ";
+        EXPECT_EQ(r.messages, one.messages);
+        EXPECT_EQ(r.line, one.line);
+      }
+    }
+  }
+  set_passes_at_once(0);
+  // The cases above reach what they are meant to.
+  EXPECT_EQ(format_text(long_one, Settings{}, Form::kSettled).status, 0);
+  EXPECT_NE(format_text("^else ", Settings{}, Form::kSettled).messages.find("formatted again (pass 2"),
+            std::string::npos);
+  EXPECT_NE(format_text(scripts[3].second, Settings{}, Form::kSettled).messages.find("after 8 passes"),
+            std::string::npos);
 }
 
 // The scripts and examples under the option sets the tests use: the settled form keeps the
