@@ -1,9 +1,5 @@
 #include "io/dos_stream.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cstring>
 
@@ -81,27 +77,13 @@ std::size_t DosReader::fold_line_ends(unsigned char* d, std::size_t n) {
   auto* r = static_cast<unsigned char*>(std::memchr(d, '\r', n));
   if (r == nullptr) return n;
   unsigned char* w = r;
-#if defined(__SSE2__)
-  // DOS text has a CR on every line: sixteen bytes at a time, those without one moved whole.
-  // The writer stays at or behind the reader, so a block is loaded before it is overwritten.
-  const __m128i cr = _mm_set1_epi8('\r');
-  while (e - r >= 17) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)) == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
-      w += 16;
-      r += 16;
-      continue;
-    }
-    for (const unsigned char* const stop = r + 16; r < stop; ++r) {
-      if (*r == '\r' && r[1] == '\n') continue;
-      *w++ = *r;
-    }
-  }
-#endif
-  for (; r != e; ++r) {
-    if (*r == '\r' && r + 1 != e && r[1] == '\n') continue;
-    *w++ = *r;
+  while (r != e) {
+    if (r + 1 != e && r[1] == '\n') ++r;  // r is at a CR here
+    auto* next = static_cast<unsigned char*>(std::memchr(r + 1, '\r', static_cast<std::size_t>(e - r - 1)));
+    if (next == nullptr) next = e;
+    std::memmove(w, r, static_cast<std::size_t>(next - r));
+    w += next - r;
+    r = next;
   }
   return static_cast<std::size_t>(w - d);
 }

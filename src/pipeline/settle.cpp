@@ -1,11 +1,7 @@
 #include "pipeline/settle.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <memory>
 #ifndef BRAXO_NO_THREADS
 #include <thread>
@@ -32,35 +28,6 @@ constexpr ByteSet kCodeStops = stops("\r\n^\"'/");
 constexpr ByteSet kDoubleQuotedStops = stops("\"^");
 constexpr ByteSet kSingleQuotedStops = stops("'^");
 constexpr ByteSet kCommentStops = stops("\r\n");
-
-// The bytes of a stop set, for a scan that looks at many at a time.
-struct StopBytes {
-  const ByteSet& set;
-  unsigned char bytes[6];
-  int n;
-};
-constexpr unsigned char kNone = 0x0a;  // a repeated stop changes nothing
-const StopBytes kCodeScan{kCodeStops, {'\r', '\n', '^', '"', '\'', '/'}, 6};
-const StopBytes kDoubleQuotedScan{kDoubleQuotedStops, {'"', '^', '"', '"', '"', '"'}, 2};
-const StopBytes kSingleQuotedScan{kSingleQuotedStops, {'\'', '^', '\'', '\'', '\'', '\''}, 2};
-const StopBytes kCommentScan{kCommentStops, {'\r', '\n', kNone, kNone, kNone, kNone}, 2};
-
-// The first byte of [p, e) in the set, or e: sixteen bytes at a time where the processor can.
-const unsigned char* next_stop(const unsigned char* p, const unsigned char* e, const StopBytes& stops) {
-#if defined(__SSE2__)
-  while (e - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hit = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(stops.bytes[0])));
-    for (int i = 1; i < stops.n; ++i)
-      hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(stops.bytes[i]))));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) return p + std::countr_zero(mask);
-    p += 16;
-  }
-#endif
-  while (p != e && !stops.set[*p]) ++p;
-  return p;
-}
 
 [[noreturn]] void temp_failed() {
   fatal(kExitFatal, "\nUnable to use a temporary file: " + os::last_error() + ". Cannot continue!\n",
@@ -207,16 +174,14 @@ void LineEndTrimmer::put(const unsigned char* p, std::size_t n) {
       if (c == ' ' || c == '\t') floor = d;
       continue;
     }
-    const StopBytes& scan = state == State::kCode      ? kCodeScan
-                            : state == State::kComment ? kCommentScan
-                            : quote_ == '"'            ? kDoubleQuotedScan
-                                                       : kSingleQuotedScan;
-    if (!scan.set[*p]) {
-      // The run up to the next byte that matters, found first and then copied in one piece.
-      const unsigned char* q = next_stop(p + 1, e, scan);
-      std::memcpy(d, p, static_cast<std::size_t>(q - p));
-      d += q - p;
-      p = q;
+    const ByteSet& set = state == State::kCode      ? kCodeStops
+                         : state == State::kComment ? kCommentStops
+                         : quote_ == '"'            ? kDoubleQuotedStops
+                                                    : kSingleQuotedStops;
+    if (!set[*p]) {
+      do {
+        *d++ = *p++;
+      } while (p != e && !set[*p]);
       slash = false;
       if (p == e) break;
     }
