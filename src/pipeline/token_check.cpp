@@ -38,22 +38,9 @@ TokenCheck::TokenCheck(bool header_trailer, std::string_view source_text, Output
 void TokenCheck::start() {
 #ifndef BRAXO_NO_THREADS
   source_thread_ = source_given_;
-  if (source_thread_) {
-    source_worker_ = std::thread([this] {
-      try {
-        read_source_tokens();
-      } catch (...) {
-        {
-          const std::lock_guard<std::mutex> lock(mutex_);
-          error_ = std::current_exception();
-          done_ = true;
-        }
-        changed_.notify_all();
-      }
-    });
-  }
+  if (source_thread_) source_worker_ = std::thread([this] { guarded(&TokenCheck::read_source_tokens); });
   try {
-    make_worker();
+    worker_ = std::thread([this] { guarded(&TokenCheck::work); });
   } catch (...) {
     // No thread to compare: the source's goes too, and the check was never made.
     {
@@ -68,21 +55,19 @@ void TokenCheck::start() {
 }
 
 #ifndef BRAXO_NO_THREADS
-void TokenCheck::make_worker() {
-  worker_ = std::thread([this] {
-    // Whatever ends this side (memory, a file that cannot be read) ends the run on its own
-    // thread, through finish(), and never the process.
-    try {
-      work();
-    } catch (...) {
-      {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        error_ = std::current_exception();
-        done_ = true;
-      }
-      changed_.notify_all();
+// Whatever ends a thread of the check (memory, a file that cannot be read) ends the run through
+// finish(), and never the process.
+void TokenCheck::guarded(void (TokenCheck::*job)()) {
+  try {
+    (this->*job)();
+  } catch (...) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      error_ = std::current_exception();
+      done_ = true;
     }
-  });
+    changed_.notify_all();
+  }
 }
 #endif
 

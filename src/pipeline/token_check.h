@@ -71,7 +71,7 @@ class TokenCheck {
   void work();
   void take_piece(std::unique_lock<std::mutex>& lock);
   void start();  // the comparing side begins, on its thread where the build has threads
-  void make_worker();
+  void guarded(void (TokenCheck::*job)());  // runs a thread's job, keeping what ends it
   // The source's tokens, seen from the comparing side: read by it, or by a thread of their own.
   std::string_view source_tokens() const;
   void take_source_tokens(std::size_t n);
