@@ -362,7 +362,8 @@ void later_passes(std::unique_ptr<TempFile>& a, std::unique_ptr<TempFile>& b, co
   }
 }
 
-[[noreturn]] void not_same_script(const ScriptBytes& script, std::int64_t differs, std::string_view name);
+[[noreturn]] void not_same_script(const ScriptBytes& script, std::int64_t differs, std::string_view name,
+                                  bool framed);
 
 #ifndef BRAXO_NO_THREADS
 // Compares a pass's output with its input as both stream by. They agree while every byte so far
@@ -536,7 +537,7 @@ bool passes_at_once_into(Formatter& first, TempFile& tail, const Settings& s, in
     for (auto q = p + 1; q != later.end(); ++q)
       if ((*q)->error) std::rethrow_exception((*q)->error);
     const std::int64_t differs = check->finish();
-    if (differs >= 0) not_same_script(script, differs, name);
+    if (differs >= 0) not_same_script(script, differs, name, false);
     return true;
   }
   return false;
@@ -572,10 +573,48 @@ void copy_out(os::File settled, DosWriter& dest, bool lf) {
 }
 
 // The settled text's tokens differ from the script's at token byte `differs`.
-[[noreturn]] void not_same_script(const ScriptBytes& script, std::int64_t differs, std::string_view name) {
-  const long line =
-      script.file != os::kNoFile ? line_of_token(script.file, differs) : line_of_token(script.text, differs);
-  fatal(kExitFatal, std::string(), msg::not_same_script_phrase(name), line);
+// The script's line of the token at byte `offset` of the token string the check read. With
+// `framed` the check read the script without a frame of braxo's own that it brings, so the
+// tokens are counted the same way and the header's line is added back.
+long line_of_checked_token(const ScriptBytes& script, std::int64_t offset, bool framed) {
+  const bool in_file = script.file != os::kNoFile;
+  if (!framed) return in_file ? line_of_token(script.file, offset) : line_of_token(script.text, offset);
+  TokenReader r;
+  r.note_lines_until(offset);
+  struct Feed final : ByteSink {
+    explicit Feed(TokenReader& r) : reader(r) {}
+    void put(const unsigned char* p, std::size_t n) override {
+      reader.feed(p, n);
+      reader.take(reader.tokens().size());
+    }
+    TokenReader& reader;
+  } feed(r);
+  FrameRemover frame(false, feed);
+  const auto buf = std::make_unique<unsigned char[]>(kHeapBlock);
+  for (std::int64_t at = 0; r.written() <= offset;) {
+    long got = 0;
+    if (in_file) {
+      got = os::read_full_at(script.file, buf.get(), kHeapBlock, at);
+    } else if (static_cast<std::size_t>(at) < script.text.size()) {
+      got = static_cast<long>(std::min(kHeapBlock, script.text.size() - static_cast<std::size_t>(at)));
+      std::memcpy(buf.get(), script.text.data() + at, static_cast<std::size_t>(got));
+    }
+    if (got <= 0) {
+      frame.finish();
+      r.finish();
+      break;
+    }
+    frame.put(buf.get(), static_cast<std::size_t>(got));
+    at += got;
+  }
+  const long line = r.line() > 0 ? r.line() : 1;
+  return frame.header_removed() ? line + 1 : line;
+}
+
+[[noreturn]] void not_same_script(const ScriptBytes& script, std::int64_t differs, std::string_view name,
+                                  bool framed) {
+  fatal(kExitFatal, std::string(), msg::not_same_script_phrase(name),
+        line_of_checked_token(script, differs, framed));
 }
 
 // The settled text in `settled` (its body, without header and trailer) must have the tokens of
@@ -596,7 +635,7 @@ void check_same_script(os::File settled, const ScriptBytes& script, bool header_
   }
   const std::int64_t differs = check->finish();
   check.reset();
-  if (differs >= 0) not_same_script(script, differs, name);
+  if (differs >= 0) not_same_script(script, differs, name, header_trailer);
 }
 
 }  // namespace

@@ -444,6 +444,36 @@ TEST(Safety, TokensTheClassicRulesChangeAreRefused) {
   }
 }
 
+// A script that brings braxo's own header and trailer is checked without them; its refusal still
+// names the line of the token, counted in the file as it is.
+TEST(Safety, ARefusalInAFramedScriptNamesTheTokensLine) {
+  const std::string framed =
+      "/**+*****) P.SLT (*******+**/\r\nmain()\r\n{\r\n    int a=b+=1;\r\n}\r\n"
+      "/*+***********) end of program (************+*/\r\n";
+  const struct {
+    std::vector<std::string> args;
+    bool from_stdin;
+    const char* where;
+  } entries[] = {
+      {{"--settle", "-H1", "p.slt"}, false, "p.slt:4:"},
+      {{"--quiet", "--check", "-H1", "p.slt"}, false, "p.slt:4:"},
+      {{"--quiet", "--in-place", "-H1", "p.slt"}, false, "p.slt:4:"},
+      {{"--settle", "-H1"}, true, "<stdin>:4:"},
+  };
+  for (const auto& e : entries) {
+    SCOPED_TRACE(testing::PrintToString(e.args));
+    TempDir dir;
+    write_file(dir.file("p.slt"), framed);
+    const test::Process p = test::run_braxo(e.args, e.from_stdin ? framed : "", dir.path);
+    EXPECT_EQ(p.status, 4);
+    EXPECT_NE(
+        p.err.find(std::string("braxo: ") + e.where + " the formatted text would not be the same script"),
+        std::string::npos)
+        << p.err;
+    EXPECT_EQ(read_file(dir.file("p.slt")), framed);
+  }
+}
+
 TEST(Safety, InPlaceRefusesAReadOnlyFileAndDropsSetIdBits) {
   TempDir dir;
   write_file(dir.file("ro.slt"), kScript);
