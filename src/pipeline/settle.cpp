@@ -476,8 +476,10 @@ int override_passes_at_once = 0;
 
 int passes_at_once() {
   if (override_passes_at_once > 0) return std::min(override_passes_at_once, kMaxSettlePasses);
-  // Three passes settle most scripts; a script that needs more goes on one pass at a time.
-  return static_cast<int>(std::min(3U, std::thread::hardware_concurrency()));
+  // Three passes settle most scripts; a script that needs more goes on one pass at a time. Two
+  // processors run the three faster than two passes and then one more (1.0 s against 1.5 s on
+  // 100 MB); one runs them one after another.
+  return std::thread::hardware_concurrency() >= 2 ? 3 : 1;
 }
 
 // Passes 1 to `depth` at once, each on its own thread, the last one's text into `tail` with its
