@@ -101,7 +101,8 @@ struct ScriptBytes {
 
 // Formats the script `first` reads to its settled form under first.settings and writes it to
 // `dest` (after whatever `dest` holds already), then the trailer when the settings ask for one.
-// The passes go through temporary files; `dest` gets nothing unless the text settles within
+// The first passes run at once where there are threads (see set_passes_at_once), any later ones
+// through temporary files; `dest` gets nothing unless the text settles within
 // kMaxSettlePasses passes and has the tokens of `script`, which must be the bytes `first` reads.
 // Fatal errors of the first pass leave as they are met; a later pass that fails, a text that
 // does not settle, or one that would not be the same script ends the run with a Fatal about

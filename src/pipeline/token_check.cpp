@@ -225,7 +225,14 @@ bool TokenCheck::take_source_piece() {
   const bool failed = source_failed_;
   lock.unlock();
   changed_.notify_all();
-  source_tokens_ += piece;
+  if (source_taken_ == source_tokens_.size()) {
+    // All compared: the piece takes the place of what was held, without a copy.
+    source_dropped_ += static_cast<std::int64_t>(source_tokens_.size());
+    source_tokens_ = std::move(piece);
+    source_taken_ = 0;
+  } else {
+    source_tokens_ += piece;
+  }
   if (!last) return true;
   // A source that cannot be read again ends the check with a difference at its start, so that
   // nothing is replaced by a text nobody compared.
