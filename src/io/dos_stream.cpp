@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/fatal.h"
+#include "base/line_ends.h"
 
 namespace braxo {
 
@@ -71,23 +72,6 @@ long DosReader::read_raw(unsigned char* d, std::size_t n) {
   return got;
 }
 
-// Drops the CR of every CR-LF pair in d[0..n), moving the rest down; returns the new length.
-std::size_t DosReader::fold_line_ends(unsigned char* d, std::size_t n) {
-  unsigned char* const e = d + n;
-  auto* r = static_cast<unsigned char*>(std::memchr(d, '\r', n));
-  if (r == nullptr) return n;
-  unsigned char* w = r;
-  while (r != e) {
-    if (r + 1 != e && r[1] == '\n') ++r;  // r is at a CR here
-    auto* next = static_cast<unsigned char*>(std::memchr(r + 1, '\r', static_cast<std::size_t>(e - r - 1)));
-    if (next == nullptr) next = e;
-    std::memmove(w, r, static_cast<std::size_t>(next - r));
-    w += next - r;
-    r = next;
-  }
-  return static_cast<std::size_t>(w - d);
-}
-
 // The Ctrl-Z at chunk[at] ends the text; a byte after it that is no Ctrl-Z (in this chunk
 // or in what the stream still holds) would be lost, so the run ends, naming the Ctrl-Z's line.
 void DosReader::check_after_end(const unsigned char* chunk, std::size_t at, std::size_t got) {
@@ -136,7 +120,7 @@ bool DosReader::next_block(const unsigned char*& begin, const unsigned char*& en
         first_line_end_ = at != start && at[-1] == '\r' ? 2 : 1;
       }
     }
-    n = fold_line_ends(start, n);
+    n = drop_cr_of_crlf(start, n, start);
     // A CR at the end of a chunk may be the first half of a CR-LF pair.
     if (!ended_ && n > 0 && start[n - 1] == '\r') {
       held_cr_ = true;

@@ -76,8 +76,7 @@ class DosReader {
   bool next_block(const unsigned char*& begin, const unsigned char*& end);
 
  private:
-  long read_raw(unsigned char* d, std::size_t n);               // bytes of the stream as they stand
-  std::size_t fold_line_ends(unsigned char* d, std::size_t n);  // the characters of a chunk
+  long read_raw(unsigned char* d, std::size_t n);  // bytes of the stream as they stand
   void check_after_end(const unsigned char* chunk, std::size_t at, std::size_t got);
 
   std::unique_ptr<unsigned char[]> block_;        // kMargin characters, a held CR, a chunk, kSlack

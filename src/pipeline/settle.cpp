@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <system_error>
 #ifndef BRAXO_NO_THREADS
 #include <thread>
 #endif
@@ -366,18 +368,22 @@ void later_passes(std::unique_ptr<TempFile>& a, std::unique_ptr<TempFile>& b, co
                                   bool framed);
 
 #ifndef BRAXO_NO_THREADS
-// Compares a pass's output with its input as both stream by. They agree while every byte so far
-// is the same; the bytes by which one side is ahead are kept until the other catches up (no more
-// than the pass holds back: a block read, a line written).
+// Compares a pass's output with its input as both stream by, each side from a thread of its own.
+// They agree while every byte so far is the same; the bytes by which one side is ahead are kept
+// until the other catches up (no more than the pass holds back: a block read, a line written).
 class StreamComparison {
  public:
   void input(const unsigned char* p, std::size_t n) { add(true, p, n); }
   void output(const unsigned char* p, std::size_t n) { add(false, p, n); }
   // Both ended: they were the same text.
-  bool same() const { return !differs_ && at_ == ahead_.size(); }
+  bool same() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return !differs_ && at_ == ahead_.size();
+  }
 
  private:
   void add(bool input, const unsigned char* p, std::size_t n) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (differs_ || n == 0) return;
     if (at_ < ahead_.size() && ahead_is_input_ != input) {
       const std::size_t k = std::min(n, ahead_.size() - at_);
@@ -403,23 +409,71 @@ class StreamComparison {
     ahead_.insert(ahead_.end(), p, p + n);
   }
 
+  std::mutex mutex_;
   std::vector<unsigned char> ahead_;  // the side ahead's bytes from at_ on, not compared yet
   std::size_t at_ = 0;
   bool ahead_is_input_ = false;
   bool differs_ = false;
 };
 
+// The blanks at the line ends of a pass's text dropped on a thread of their own: the pass writes
+// its text as the rules give it into `raw`, and this hands the trimmed text on to `out` (and to
+// the comparison with the pass's input, after the first pass).
+struct Trimming {
+  Channel raw;
+  ByteSink* out = nullptr;
+  Channel* out_channel = nullptr;  // the next pass's, when there is one
+  StreamComparison* compare = nullptr;
+  bool stopped = false;  // a pass after this one failed first
+  std::exception_ptr error;
+  std::thread thread;
+};
+
+void run_trimming(Trimming& t) {
+  struct Sink final : ByteSink {
+    explicit Sink(Trimming& t) : t(t) {}
+    void put(const unsigned char* q, std::size_t n) override {
+      if (t.compare != nullptr) t.compare->output(q, n);
+      t.out->put(q, n);
+    }
+    Trimming& t;
+  } sink(t);
+  try {
+    LineEndTrimmer trim(sink);
+    const auto buf = std::make_unique<unsigned char[]>(kHeapBlock);
+    for (std::size_t k; (k = t.raw.pull(buf.get(), kHeapBlock)) > 0;) trim.put(buf.get(), k);
+    trim.finish();
+  } catch (const Channel::Stopped&) {
+    t.stopped = true;
+    t.raw.drop();  // the pass goes on to its end
+  } catch (...) {
+    t.error = std::current_exception();
+    t.raw.drop();
+    if (t.out_channel != nullptr) t.out_channel->stop();
+  }
+  if (t.out_channel == nullptr) return;
+  try {
+    t.out_channel->close();
+  } catch (...) {
+    if (!t.error) t.error = std::current_exception();
+    t.out_channel->stop();
+  }
+}
+
 // A pass after the first, on a thread of its own: it reads the text of the pass before from its
-// channel and writes its own to the next pass's channel, or for the last one to the tail.
+// channel and writes its own to its trimming, which hands it to the next pass's channel, or for
+// the last one to the tail.
 struct LaterPass {
   explicit LaterPass(int n) : number(n) {}
   int number;
   Channel in;
-  ByteSink* out = nullptr;
-  Channel* out_channel = nullptr;  // the next pass's, when there is one
-  bool settled = false;
+  StreamComparison compare;
+  Trimming trimming;
+  bool stopped = false;
   std::exception_ptr error;
   std::thread thread;
+  // The pass and its trimming ran to their ends, and its text was the one it read.
+  bool settled() { return !stopped && !trimming.stopped && compare.same(); }
 };
 
 void run_later_pass(LaterPass& p, const Settings& s) {
@@ -433,63 +487,68 @@ void run_later_pass(LaterPass& p, const Settings& s) {
     ByteSource& in;
     StreamComparison& compare;
   };
-  struct Sink final : ByteSink {
-    Sink(ByteSink& next, StreamComparison& c) : next(next), compare(c) {}
-    void put(const unsigned char* q, std::size_t n) override {
-      compare.output(q, n);
-      next.put(q, n);
-    }
-    ByteSink& next;
-    StreamComparison& compare;
-  };
   try {
-    StreamComparison compare;
-    Source source(p.in, compare);
-    Sink sink(*p.out, compare);
+    Source source(p.in, p.compare);
     auto f = std::make_unique<Formatter>(s);
     f->in.attach_source(&source, "a temporary file");
-    run_pass(*f, sink);
+    f->out.attach_sink(&p.trimming.raw);
+    f->run();
     // What the reader left unread still counts: the text is settled only if it is all the same.
     const auto rest = std::make_unique<unsigned char[]>(kHeapBlock);
     while (source.pull(rest.get(), kHeapBlock) > 0) {
     }
-    p.settled = compare.same();
   } catch (const Channel::Stopped&) {
-    // a pass before failed: this one's text is of no use
+    p.stopped = true;  // a pass before failed: this one's text is of no use
   } catch (...) {
     p.error = std::current_exception();
     // The passes before go on to their ends, where a failure of theirs comes first; those after
     // are of no use.
     p.in.drop();
-    if (p.out_channel != nullptr) p.out_channel->stop();
+    if (p.trimming.out_channel != nullptr) p.trimming.out_channel->stop();
   }
-  if (p.out_channel == nullptr) return;
   try {
-    p.out_channel->close();
+    p.trimming.raw.close();
   } catch (...) {
     if (!p.error) p.error = std::current_exception();
-    p.out_channel->stop();
+    p.trimming.raw.stop();
   }
 }
 
 int override_passes_at_once = 0;
+// Below this size a text in memory is settled one pass after another.
+constexpr std::size_t kSmallText = 256 * 1024;
 
-int passes_at_once() {
+int passes_at_once(const ScriptBytes& script) {
   if (override_passes_at_once > 0) return std::min(override_passes_at_once, kMaxSettlePasses);
+  // A text in memory is an editor's document or the page's: small, where threads cost more
+  // than they bring, and in a server that may be short of memory.
+  if (script.file == os::kNoFile && script.text.size() < kSmallText) return 1;
   // Three passes settle most scripts; a script that needs more goes on one pass at a time. Two
   // processors run the three faster than two passes and then one more (1.0 s against 1.5 s on
   // 100 MB); one runs them one after another.
   return std::thread::hardware_concurrency() >= 2 ? 3 : 1;
 }
 
+// What the passes at once came to.
+enum class AtOnce : std::uint8_t {
+  kSettled,   // one of them settled the text, and it has the script's tokens
+  kChanging,  // the text still changes: the last pass's is in the tail
+  kNoThreads  // their threads could not be made, and nothing was read: the passes are to run one
+              // after another
+};
+
 // Passes 1 to `depth` at once, each on its own thread, the last one's text into `tail` with its
-// tokens checked against the script's as it comes. True when one of them settled the text and
-// it has the script's tokens; false when the text still changes (in `tail` is the last pass's).
-bool passes_at_once_into(Formatter& first, TempFile& tail, const Settings& s, int depth,
-                         const ScriptBytes& script, std::string_view name) {
+// tokens checked against the script's as it comes.
+AtOnce passes_at_once_into(Formatter& first, TempFile& tail, const Settings& s, int depth,
+                           const ScriptBytes& script, std::string_view name) {
   const bool in_file = script.file != os::kNoFile;
-  auto check = in_file ? std::make_unique<TokenCheck>(false, script.file, TokenCheck::Output::kBody)
-                       : std::make_unique<TokenCheck>(false, script.text, TokenCheck::Output::kBody);
+  std::unique_ptr<TokenCheck> check;
+  try {
+    check = in_file ? std::make_unique<TokenCheck>(false, script.file, TokenCheck::Output::kBody)
+                    : std::make_unique<TokenCheck>(false, script.text, TokenCheck::Output::kBody);
+  } catch (const std::system_error&) {
+    return AtOnce::kNoThreads;
+  }
   struct Tail final : ByteSink {
     Tail(os::File f, ByteSink& check) : file(f), check(check) {}
     void put(const unsigned char* p, std::size_t n) override {
@@ -499,50 +558,90 @@ bool passes_at_once_into(Formatter& first, TempFile& tail, const Settings& s, in
     FileStage file;
     ByteSink& check;
   } tail_sink(tail.file, check->output());
+  Trimming first_trimming;
   std::vector<std::unique_ptr<LaterPass>> later;
   for (int n = 2; n <= depth; ++n) later.push_back(std::make_unique<LaterPass>(n));
+  first_trimming.out = &later[0]->in;
+  first_trimming.out_channel = &later[0]->in;
   for (std::size_t i = 0; i < later.size(); ++i) {
     const bool last = i + 1 == later.size();
-    later[i]->out_channel = last ? nullptr : &later[i + 1]->in;
-    later[i]->out = last ? static_cast<ByteSink*>(&tail_sink) : &later[i + 1]->in;
+    Trimming& t = later[i]->trimming;
+    t.compare = &later[i]->compare;
+    t.out_channel = last ? nullptr : &later[i + 1]->in;
+    t.out = last ? static_cast<ByteSink*>(&tail_sink) : &later[i + 1]->in;
   }
-  // Whatever leaves early (a thread that cannot be made) stops and joins the passes started.
+  // Whatever leaves early (a thread that cannot be made) stops and joins the threads started.
   struct Joiner {
-    ~Joiner() {
+    ~Joiner() { stop_and_join(); }
+    void stop_and_join() {
+      bool running = first.thread.joinable();
+      for (auto& p : passes) running = running || p->thread.joinable() || p->trimming.thread.joinable();
+      if (!running) return;
+      const auto stop = [](Trimming& t) {
+        t.raw.stop();
+        if (t.out_channel != nullptr) t.out_channel->stop();
+      };
+      stop(first);
       for (auto& p : passes) {
-        if (!p->thread.joinable()) continue;
         p->in.stop();
-        if (p->out_channel != nullptr) p->out_channel->stop();
+        stop(p->trimming);
       }
-      for (auto& p : passes)
+      if (first.thread.joinable()) first.thread.join();
+      for (auto& p : passes) {
         if (p->thread.joinable()) p->thread.join();
+        if (p->trimming.thread.joinable()) p->trimming.thread.join();
+      }
     }
+    Trimming& first;
     std::vector<std::unique_ptr<LaterPass>>& passes;
-  } joiner{later};
-  for (auto& p : later) p->thread = std::thread(run_later_pass, std::ref(*p), std::cref(s));
+  };
+  Joiner joiner{first_trimming, later};
+  try {
+    first_trimming.thread = std::thread(run_trimming, std::ref(first_trimming));
+    for (auto& p : later) {
+      p->thread = std::thread(run_later_pass, std::ref(*p), std::cref(s));
+      p->trimming.thread = std::thread(run_trimming, std::ref(p->trimming));
+    }
+  } catch (const std::system_error&) {
+    joiner.stop_and_join();
+    return AtOnce::kNoThreads;
+  }
   std::exception_ptr first_error;
   try {
-    run_pass(first, later[0]->in);
+    first.out.attach_sink(&first_trimming.raw);
+    first.run();
   } catch (...) {
     first_error = std::current_exception();
-    later[0]->in.stop();
   }
-  later[0]->in.close();
-  for (auto& p : later) p->thread.join();
+  try {
+    first_trimming.raw.close();
+  } catch (...) {
+    if (!first_error) first_error = std::current_exception();
+    first_trimming.raw.stop();
+  }
+  first_trimming.thread.join();
+  for (auto& p : later) {
+    p->thread.join();
+    p->trimming.thread.join();
+  }
   // As one pass after another would have it: the first pass that fails or settles decides.
   if (first_error) std::rethrow_exception(first_error);
+  if (first_trimming.error) std::rethrow_exception(first_trimming.error);
   for (auto p = later.begin(); p != later.end(); ++p) {
     if ((*p)->error) later_pass_failed((*p)->number, (*p)->error);
-    if (!(*p)->settled) continue;
+    if ((*p)->trimming.error) later_pass_failed((*p)->number, (*p)->trimming.error);
+    if (!(*p)->settled()) continue;
     // The passes after it read the settled text and write it again; one of them can fail only
     // for want of something (memory, a file), and then the tail is not whole.
-    for (auto q = p + 1; q != later.end(); ++q)
+    for (auto q = p + 1; q != later.end(); ++q) {
       if ((*q)->error) std::rethrow_exception((*q)->error);
+      if ((*q)->trimming.error) std::rethrow_exception((*q)->trimming.error);
+    }
     const std::int64_t differs = check->finish();
     if (differs >= 0) not_same_script(script, differs, name, false);
-    return true;
+    return AtOnce::kSettled;
   }
-  return false;
+  return AtOnce::kChanging;
 }
 #endif
 
@@ -663,9 +762,11 @@ void settle(Formatter& first, DosWriter& dest, const ScriptBytes& script, std::s
   bool checked = false;    // the settled text's tokens are known to be the script's
 #ifndef BRAXO_NO_THREADS
   // A script with braxo's own frame is settled one pass after another.
-  const int depth = trailer ? 1 : passes_at_once();
-  if (depth >= 2) {
-    checked = passes_at_once_into(first, *a, s, depth, script, name);
+  const int depth = trailer ? 1 : passes_at_once(script);
+  const AtOnce at_once =
+      depth >= 2 ? passes_at_once_into(first, *a, s, depth, script, name) : AtOnce::kNoThreads;
+  if (at_once != AtOnce::kNoThreads) {
+    checked = at_once == AtOnce::kSettled;
     source_lf = first.in.reads_lf_line_ends();
     if (!checked) later_passes(a, b, s, depth + 1);
   } else

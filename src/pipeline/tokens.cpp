@@ -6,6 +6,7 @@
 
 #include "base/chars.h"
 #include "base/fatal.h"
+#include "base/line_ends.h"
 #include "format/messages.h"
 #include "pipeline/frame.h"
 
@@ -75,19 +76,14 @@ void TokenReader::feed(const unsigned char* p, std::size_t n) {
     cr_ = false;
     if (p[0] != '\n') s_ += '\r';
   }
-  const unsigned char* const e = p + n;
-  while (p != e) {
-    const auto* r = static_cast<const unsigned char*>(std::memchr(p, '\r', static_cast<std::size_t>(e - p)));
-    const unsigned char* stop = r ? r : e;
-    s_.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p));
-    if (!r) break;
-    p = r + 1;
-    if (p == e) {
-      cr_ = true;  // its LF may open the next piece
-    } else if (*p != '\n') {
-      s_ += '\r';
-    }
+  const std::size_t before = s_.size();
+  s_.resize(before + n);
+  std::size_t k = drop_cr_of_crlf(p, n, reinterpret_cast<unsigned char*>(s_.data()) + before);
+  if (n > 0 && p[n - 1] == '\r') {
+    cr_ = true;  // its LF may open the next piece
+    --k;
   }
+  s_.resize(before + k);
   if (ended_ && cr_) {
     cr_ = false;
     s_ += '\r';
@@ -293,20 +289,34 @@ bool TokenReader::literal_piece() {
 // A "//" comment at i_, as one token of its words; false while its line end is not read yet.
 bool TokenReader::comment() {
   const std::size_t n = s_.size();
-  std::size_t end = s_.find('\n', i_);
-  if (end == std::string::npos && !finished_) return false;
-  if (end == std::string::npos) end = n;
-  std::string words = "//";
-  std::size_t k = i_ + 2;
-  while (k < end) {
-    while (k < end && separates_tokens(s_[k])) ++k;
-    std::size_t w = k;
-    while (w < end && !separates_tokens(s_[w])) ++w;
-    if (w > k) words.append(" ").append(s_, k, w - k);
-    k = w;
-  }
+  const char* const t = s_.data();
+  const void* const line_end = std::memchr(t + i_, '\n', n - i_);
+  if (line_end == nullptr && !finished_) return false;
+  const std::size_t end =
+      line_end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(line_end) - t) : n;
   note(i_);
-  emit(words, true);
+  // "//" and each word after a space, written straight to the tokens: a byte takes at most two,
+  // and a word one space more than the blank before it (the first word may have none).
+  char* d = room(2 * (end - i_) + 4);
+  *d++ = '/';
+  *d++ = '/';
+  std::size_t k = i_ + 2;
+  for (;;) {
+    while (k < end && separates_tokens(t[k])) ++k;
+    if (k == end) break;
+    *d++ = ' ';
+    do {
+      const char c = t[k++];
+      if (c == '\0' || c == '\1') {
+        *d++ = '\1';
+        *d++ = c == '\0' ? '0' : '1';
+      } else {
+        *d++ = c;
+      }
+    } while (k < end && !separates_tokens(t[k]));
+  }
+  *d++ = '\0';
+  out_len_ = static_cast<std::size_t>(d - out_.data());
   i_ = end;
   return true;
 }
