@@ -143,8 +143,13 @@ void Files::open_standard_input(const Settings& s, DosReader& in, std::string na
   in.refuse_text_after_end();
 }
 
-// Standard input to its end in a temporary file that has no name, from its start.
+// Standard input to its end in a temporary file that has no name, from its start; a file
+// redirected to it is read as it is.
 os::File Files::copy_standard_input() {
+  if (const os::File f = os::standard_input_as_file(); f != os::kNoFile) {
+    stdin_copy_ = f;
+    return f;
+  }
   const os::File copy = os::create_temp_file();
   if (copy == os::kNoFile)
     fatal(kExitFatal, std::string(), "standard input cannot be kept in a temporary file: " + os::last_error(),

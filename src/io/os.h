@@ -36,6 +36,10 @@ int closed_standard_stream();
 
 File standard_input();
 File standard_output();
+// Standard input again, as a file of its own, when it is a file on disk read from its start (a
+// redirection): it can then be read twice without a copy. kNoFile otherwise (a pipe, a terminal,
+// a file read on from elsewhere).
+File standard_input_as_file();
 
 // The script, opened for reading; kNoFile when it cannot be opened or is a directory. With
 // `regular_only`, anything but a regular file (a FIFO, a device) is refused, and the open never

@@ -80,6 +80,14 @@ int closed_standard_stream() {
 File standard_input() { return STDIN_FILENO; }
 File standard_output() { return STDOUT_FILENO; }
 
+File standard_input_as_file() {
+  struct stat st;
+  if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode) || ::lseek(STDIN_FILENO, 0, SEEK_CUR) != 0)
+    return kNoFile;
+  const int f = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+  return f < 0 ? kNoFile : f;
+}
+
 File open_source(const std::string& path, bool regular_only) {
   // Without O_NONBLOCK the open of a FIFO would wait for a writer, perhaps forever.
   const int f = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));

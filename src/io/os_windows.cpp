@@ -60,6 +60,18 @@ int closed_standard_stream() {
 File standard_input() { return file_of(GetStdHandle(STD_INPUT_HANDLE)); }
 File standard_output() { return file_of(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
+File standard_input_as_file() {
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  LARGE_INTEGER at{};
+  if (in == INVALID_HANDLE_VALUE || in == nullptr || GetFileType(in) != FILE_TYPE_DISK ||
+      !SetFilePointerEx(in, LARGE_INTEGER{}, &at, FILE_CURRENT) || at.QuadPart != 0)
+    return kNoFile;
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  const HANDLE self = GetCurrentProcess();
+  if (!DuplicateHandle(self, in, self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) return kNoFile;
+  return file_of(copy);
+}
+
 // Windows opens no FIFO by a name from the command line that could block: every name opens at once.
 File open_source(const std::string& path, bool) {
   const DWORD attributes = GetFileAttributesW(wide(path).c_str());

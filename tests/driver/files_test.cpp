@@ -298,5 +298,31 @@ TEST(Files, BatchesLetGoOfTheFilesOfFailedRuns) {
   EXPECT_EQ(read_file(dir.file("f59.slt")), kFormatted) << "the last file is still formatted";
 }
 
+// A file redirected to standard input is read from where it stands, without a copy; a pipe is
+// kept in a copy. Each way the modes read the same text, twice where they check it.
+TEST(Files, StandardInputIsReadFromWhereItStands) {
+  TempDir dir;
+  const std::string first_line = "# (prints \"no\")\n";
+  write_file(dir.file("in.slt"), first_line + kScript);
+  const std::string braxo = std::filesystem::absolute(BRAXO_BINARY).string();
+  const auto run = [&](const std::string& how) {
+    const std::string out = dir.file("out");
+    const int status = std::system((how + " > '" + out + "' 2>&1").c_str());
+    return std::to_string(status) + ":" + read_file(out);
+  };
+  const std::string in = "'" + dir.file("in.slt") + "'";
+  for (const std::string mode : {"--settle", "--check -", "--diff -"}) {
+    const std::string cmd = "'" + braxo + "' " + mode;
+    const std::string piped = run("cat " + in + " | " + cmd);
+    EXPECT_EQ(run(cmd + " < " + in), piped) << mode;
+    // After a first line read by the shell, the rest is the script.
+    write_file(dir.file("rest.slt"), kScript);
+    EXPECT_EQ(run("{ head -n 1 >/dev/null; " + cmd + "; } < " + in),
+              run(cmd + " < '" + dir.file("rest.slt") + "'"))
+        << mode;
+  }
+  EXPECT_EQ(run("'" + braxo + "' --settle < " + in).substr(0, 2), "0:");
+}
+
 }  // namespace
 }  // namespace braxo
