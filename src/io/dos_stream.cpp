@@ -20,6 +20,7 @@ void DosReader::attach_memory(const void* data, std::size_t n, std::size_t windo
   history_.fill(0);  // a stream attached anew has nothing before it
   last_ = '\n';
   held_cr_ = false;
+  lf_text_ = false;
   ended_ = false;
   strict_end_ = false;
   first_line_end_ = 0;
@@ -48,10 +49,11 @@ std::string write_failed_message(std::string_view name, std::string_view reason)
 
 }  // namespace
 
-void DosReader::attach_source(ByteSource* source, std::string name) {
+void DosReader::attach_source(ByteSource* source, std::string name, bool lf_text) {
   attach_memory(nullptr, 0);
   name_ = std::move(name);
   source_ = source;
+  lf_text_ = lf_text;
 }
 
 long DosReader::read_raw(unsigned char* d, std::size_t n) {
@@ -120,6 +122,7 @@ bool DosReader::next_block(const unsigned char*& begin, const unsigned char*& en
         first_line_end_ = at != start && at[-1] == '\r' ? 2 : 1;
       }
     }
+    if (lf_text_) continue;
     n = drop_cr_of_crlf(start, n, start);
     // A CR at the end of a chunk may be the first half of a CR-LF pair.
     if (!ended_ && n > 0 && start[n - 1] == '\r') {

@@ -59,8 +59,9 @@ class DosReader {
   void attach_file(os::File f, std::string name);  // reads f; name is for messages
   // Reads a caller-owned byte range, handed out `window` bytes at a time, as a pipe may.
   void attach_memory(const void* data, std::size_t n, std::size_t window = SIZE_MAX);
-  // Reads what `source` hands out; name is for messages.
-  void attach_source(ByteSource* source, std::string name);
+  // Reads what `source` hands out; name is for messages. With `lf_text` its line ends are LF
+  // already (a CR before one is a character of its own) and are read as they stand.
+  void attach_source(ByteSource* source, std::string name, bool lf_text = false);
 
   // From now on every block is also handed to `tap` (null: to none) as it is delivered.
   void tap(ByteSink* t) { tap_ = t; }
@@ -83,6 +84,7 @@ class DosReader {
   std::array<unsigned char, kMargin> history_{};  // the last characters delivered; 0 before the first
   unsigned char last_ = '\n';                     // the last character delivered; LF also when none was
   bool held_cr_ = false;                          // a chunk ended in CR: its LF may open the next one
+  bool lf_text_ = false;                          // see attach_source()
   bool ended_ = false;                            // a Ctrl-Z, the stream's end or a failure was met
   bool strict_end_ = false;                       // see refuse_text_after_end()
   std::uint8_t first_line_end_ = 0;               // 0: none read yet; 1: LF; 2: CR-LF

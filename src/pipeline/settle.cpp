@@ -9,6 +9,7 @@
 #include <thread>
 #endif
 
+#include "base/line_ends.h"
 #include "format/messages.h"
 #include "pipeline/channel.h"
 #include "pipeline/failure.h"
@@ -429,20 +430,63 @@ struct Trimming {
   std::thread thread;
 };
 
+// DOS text handed on with each CR-LF as LF: the passes after the first read it so, as their
+// reader would have made it, and compare it so (which tells the same texts apart, as every LF in
+// a pass's text has its CR).
+class LfText final : public ByteSink {
+ public:
+  explicit LfText(ByteSink& next) : next_(next) {}
+  void put(const unsigned char* p, std::size_t n) override {
+    while (n > 0) {
+      const std::size_t take = std::min(n, kHeapBlock);
+      unsigned char* d = buf_.get();
+      if (cr_ && *p != '\n') *d++ = '\r';  // the CR held from before was alone
+      cr_ = p[take - 1] == '\r';
+      d += drop_cr_of_crlf(p, take, d);
+      if (cr_) --d;  // its LF may open the next piece
+      next_.put(buf_.get(), static_cast<std::size_t>(d - buf_.get()));
+      p += take;
+      n -= take;
+    }
+  }
+  void finish() {
+    if (cr_) next_.put(reinterpret_cast<const unsigned char*>("\r"), 1);
+    cr_ = false;
+  }
+
+ private:
+  ByteSink& next_;
+  bool cr_ = false;
+  std::unique_ptr<unsigned char[]> buf_ = std::make_unique<unsigned char[]>(kHeapBlock + 1);
+};
+
 void run_trimming(Trimming& t) {
-  struct Sink final : ByteSink {
-    explicit Sink(Trimming& t) : t(t) {}
+  // To the next pass and the comparison, the text as LF text; to the tail, as DOS text.
+  struct ToCompare final : ByteSink {
+    explicit ToCompare(Trimming& t) : t(t) {}
     void put(const unsigned char* q, std::size_t n) override {
       if (t.compare != nullptr) t.compare->output(q, n);
-      t.out->put(q, n);
+      if (t.out_channel != nullptr) t.out->put(q, n);
     }
     Trimming& t;
-  } sink(t);
+  } to_compare(t);
+  struct Sink final : ByteSink {
+    Sink(Trimming& t, LfText& lf) : t(t), lf(lf) {}
+    void put(const unsigned char* q, std::size_t n) override {
+      if (t.out_channel == nullptr) t.out->put(q, n);
+      lf.put(q, n);
+    }
+    Trimming& t;
+    LfText& lf;
+  };
   try {
+    LfText lf(to_compare);
+    Sink sink(t, lf);
     LineEndTrimmer trim(sink);
     const auto buf = std::make_unique<unsigned char[]>(kHeapBlock);
     for (std::size_t k; (k = t.raw.pull(buf.get(), kHeapBlock)) > 0;) trim.put(buf.get(), k);
     trim.finish();
+    lf.finish();
   } catch (const Channel::Stopped&) {
     t.stopped = true;
     t.raw.drop();  // the pass goes on to its end
@@ -490,7 +534,7 @@ void run_later_pass(LaterPass& p, const Settings& s) {
   try {
     Source source(p.in, p.compare);
     auto f = std::make_unique<Formatter>(s);
-    f->in.attach_source(&source, "a temporary file");
+    f->in.attach_source(&source, "a temporary file", true);
     f->out.attach_sink(&p.trimming.raw);
     f->run();
     // What the reader left unread still counts: the text is settled only if it is all the same.

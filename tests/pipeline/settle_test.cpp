@@ -253,6 +253,13 @@ TEST(Settle, PassesAtOnceGiveWhatOnePassAfterAnotherGives) {
   while (long_one.size() < 2 * 1024 * 1024)
     long_one += long_one + "f()\n{\nif (a) {\nx;\n} else {\ny;\n}\n}\n";
   scripts.emplace_back("2 MB", long_one);
+  // Between passes the text goes with LF line ends: a CR alone, a CR before a CR-LF and a CR-LF
+  // inside a literal must come out as they would have, wherever the pieces of the text meet.
+  std::string crs;
+  while (crs.size() < 300 * 1024)
+    crs +=
+        "f()\r\n{\r\nx = \"a\r\n  b\"; y\r= 1;\r\r\n// c\r \r\n}\r\n\r\n" + std::string(crs.size() % 7, ' ');
+  scripts.emplace_back("CRs", crs);
   const Settings sets[] = {Settings{}, Settings{.action_same_line = 0, .brace_style = 0},
                            Settings{.line_ends = Settings::LineEnds::kLf}};
   for (const auto& [what, script] : scripts) {
