@@ -162,6 +162,7 @@ void DosWriter::attach_file(os::File f, std::string name) {
   stage_ = nullptr;
   name_ = std::move(name);
   len_ = 0;
+  used_ = false;
 }
 
 void DosWriter::attach_string(std::string* sink) {
@@ -170,6 +171,7 @@ void DosWriter::attach_string(std::string* sink) {
   stage_ = nullptr;
   name_ = "the output";
   len_ = 0;
+  used_ = false;
 }
 
 void DosWriter::attach_sink(ByteSink* sink) {
@@ -178,6 +180,7 @@ void DosWriter::attach_sink(ByteSink* sink) {
   stage_ = sink;
   name_ = "the output";
   len_ = 0;
+  used_ = false;
 }
 
 unsigned char* copy_as_dos_text(unsigned char* d, const unsigned char* p, std::size_t n) {
@@ -225,6 +228,7 @@ void DosWriter::discard() {
 }
 
 bool DosWriter::drain() {
+  if (len_ > 0) used_ = true;
   if (tap_ && len_ > 0) tap_->put(buf_.get(), len_);
   if (sink_) sink_->append(reinterpret_cast<const char*>(buf_.get()), len_);
   if (stage_ && len_ > 0) {

@@ -120,6 +120,18 @@ class DosWriter {
   void attach_sink(ByteSink* sink);
   // From now on every byte written is also handed to `tap` (null: to none) before it goes out.
   void tap(ByteSink* t) { tap_ = t; }
+  // The file this writer writes to, while nothing has been written to it and nothing taps it, so
+  // that its bytes may go to the file directly (written after its own ones, at the file's
+  // position); kNoFile when the output is no file of its own (a string, a stage, standard
+  // output) or has bytes already.
+  os::File untouched_file() const {
+    return used_ || len_ > 0 || tap_ != nullptr || file_ == os::standard_output() ? os::kNoFile : file_;
+  }
+  // Writes n bytes to that file as they stand, past the block; a failure is fatal, as for the
+  // writer's own bytes. Thread-safe as far as nothing else uses the writer meanwhile.
+  void write_through(const unsigned char* p, std::size_t n) {
+    if (!os::write_all(file_, p, n)) failed();
+  }
 
   // Every byte goes out one way: the writer makes room in its block, the caller fills it (LF
   // as CR-LF: see copy_as_dos_text) and hands back where it ended.
@@ -153,6 +165,7 @@ class DosWriter {
 
   std::unique_ptr<unsigned char[]> buf_;
   std::size_t len_ = 0;
+  bool used_ = false;  // bytes have gone out since the output was attached
   os::File file_ = os::kNoFile;
   std::string* sink_ = nullptr;
   ByteSink* stage_ = nullptr;

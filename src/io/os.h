@@ -53,8 +53,9 @@ bool is_writable(const std::string& path);
 // The work file, created anew: whatever stands at its name goes first, and the file is never
 // opened through a link or reparse point planted there. kNoFile on failure.
 File create_work_file(const std::string& path);
-// A file made at `path` only if nothing stands there (not even a link), never through a link;
-// kNoFile on failure, with exists_already() telling when something stood there.
+// A file made at `path` only if nothing stands there (not even a link), never through a link,
+// open for writing and reading back; kNoFile on failure, with exists_already() telling when
+// something stood there.
 File create_new_file(const std::string& path);
 bool exists_already();
 // Gives `file` the owner and group of the regular file at `path` when they differ from its own;

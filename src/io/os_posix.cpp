@@ -146,7 +146,7 @@ Identity identity_of(const struct stat& st) {
 }  // namespace
 
 File create_new_file(const std::string& path) {
-  const int f = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int f = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   saved_exists = f < 0 && errno == EEXIST;
   if (f < 0) failed();
   return f < 0 ? kNoFile : f;

@@ -133,7 +133,7 @@ Identity identity_of(HANDLE h) {
 
 File create_new_file(const std::string& path) {
   // CREATE_NEW fails on anything at the name; a reparse point is never followed.
-  const File f = file_of(CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  const File f = file_of(CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   saved_exists =
       f == kNoFile && (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS);

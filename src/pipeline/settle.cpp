@@ -583,7 +583,7 @@ enum class AtOnce : std::uint8_t {
 
 // Passes 1 to `depth` at once, each on its own thread, the last one's text into `tail` with its
 // tokens checked against the script's as it comes.
-AtOnce passes_at_once_into(Formatter& first, TempFile& tail, const Settings& s, int depth,
+AtOnce passes_at_once_into(Formatter& first, ByteSink& tail, const Settings& s, int depth,
                            const ScriptBytes& script, std::string_view name) {
   const bool in_file = script.file != os::kNoFile;
   std::unique_ptr<TokenCheck> check;
@@ -594,14 +594,14 @@ AtOnce passes_at_once_into(Formatter& first, TempFile& tail, const Settings& s, 
     return AtOnce::kNoThreads;
   }
   struct Tail final : ByteSink {
-    Tail(os::File f, ByteSink& check) : file(f), check(check) {}
+    Tail(ByteSink& out, ByteSink& check) : out(out), check(check) {}
     void put(const unsigned char* p, std::size_t n) override {
-      file.put(p, n);
+      out.put(p, n);
       check.put(p, n);
     }
-    FileStage file;
+    ByteSink& out;
     ByteSink& check;
-  } tail_sink(tail.file, check->output());
+  } tail_sink(tail, check->output());
   Trimming first_trimming;
   std::vector<std::unique_ptr<LaterPass>> later;
   for (int n = 2; n <= depth; ++n) later.push_back(std::make_unique<LaterPass>(n));
@@ -688,6 +688,19 @@ AtOnce passes_at_once_into(Formatter& first, TempFile& tail, const Settings& s, 
   return AtOnce::kChanging;
 }
 #endif
+
+// The text in `from` moves to `to`, which was empty, and `from` is left empty, at its start.
+void move_text(os::File from, os::File to) {
+  if (!os::rewind(from, false)) temp_failed();
+  const auto buf = std::make_unique<unsigned char[]>(kHeapBlock);
+  for (;;) {
+    const long got = os::read(from, buf.get(), kHeapBlock);
+    if (got < 0) temp_failed();
+    if (got == 0) break;
+    if (!os::write_all(to, buf.get(), static_cast<std::size_t>(got))) temp_failed();
+  }
+  if (!os::rewind(from, true)) temp_failed();
+}
 
 // The settled text to `dest`: as it stands, or with each CR-LF written as LF.
 void copy_out(os::File settled, DosWriter& dest, bool lf) {
@@ -807,11 +820,31 @@ void settle(Formatter& first, DosWriter& dest, const ScriptBytes& script, std::s
 #ifndef BRAXO_NO_THREADS
   // A script with braxo's own frame is settled one pass after another.
   const int depth = trailer ? 1 : passes_at_once(script);
+  // A file of dest's own, with nothing in it yet, takes the last pass's text as it comes (a work
+  // file: nobody sees it before it is whole and checked), where that text needs no change on
+  // the way out.
+  const os::File straight =
+      depth >= 2 && s.line_ends != Settings::LineEnds::kLf ? dest.untouched_file() : os::kNoFile;
+  struct Through final : ByteSink {
+    explicit Through(DosWriter& dest) : dest(dest) {}
+    void put(const unsigned char* p, std::size_t n) override { dest.write_through(p, n); }
+    DosWriter& dest;
+  } through(dest);
+  FileStage temp(a->file);
   const AtOnce at_once =
-      depth >= 2 ? passes_at_once_into(first, *a, s, depth, script, name) : AtOnce::kNoThreads;
+      depth >= 2
+          ? passes_at_once_into(first, straight != os::kNoFile ? static_cast<ByteSink&>(through) : temp, s,
+                                depth, script, name)
+          : AtOnce::kNoThreads;
   if (at_once != AtOnce::kNoThreads) {
     checked = at_once == AtOnce::kSettled;
     source_lf = first.in.reads_lf_line_ends();
+    if (straight != os::kNoFile) {
+      if (checked && !(s.line_ends == Settings::LineEnds::kKeep && source_lf)) return;
+      // It needs more passes or LF line ends: it goes on from a temporary file, and dest starts
+      // again from nothing.
+      move_text(straight, a->file);
+    }
     if (!checked) later_passes(a, b, s, depth + 1);
   } else
 #endif
