@@ -689,18 +689,26 @@ AtOnce passes_at_once_into(Formatter& first, ByteSink& tail, const Settings& s, 
 }
 #endif
 
-// The text in `from` moves to `to`, which was empty, and `from` is left empty, at its start.
-void move_text(os::File from, os::File to) {
-  if (!os::rewind(from, false)) temp_failed();
+// The bytes of `file` from its start, to `sink`.
+void read_back(os::File file, ByteSink& sink) {
+  if (!os::rewind(file, false)) temp_failed();
   const auto buf = std::make_unique<unsigned char[]>(kHeapBlock);
   for (;;) {
-    const long got = os::read(from, buf.get(), kHeapBlock);
+    const long got = os::read(file, buf.get(), kHeapBlock);
     if (got < 0) temp_failed();
     if (got == 0) break;
-    if (!os::write_all(to, buf.get(), static_cast<std::size_t>(got))) temp_failed();
+    sink.put(buf.get(), static_cast<std::size_t>(got));
   }
+}
+
+#ifndef BRAXO_NO_THREADS
+// The text in `from` moves to `to`, which was empty, and `from` is left empty, at its start.
+void move_text(os::File from, os::File to) {
+  FileStage stage(to);
+  read_back(from, stage);
   if (!os::rewind(from, true)) temp_failed();
 }
+#endif
 
 // The settled text to `dest`: as it stands, or with each CR-LF written as LF.
 void copy_out(os::File settled, DosWriter& dest, bool lf) {
@@ -783,14 +791,7 @@ void check_same_script(os::File settled, const ScriptBytes& script, bool header_
   std::unique_ptr<TokenCheck> check =
       in_file ? std::make_unique<TokenCheck>(header_trailer, script.file, TokenCheck::Output::kBody)
               : std::make_unique<TokenCheck>(header_trailer, script.text, TokenCheck::Output::kBody);
-  if (!os::rewind(settled, false)) temp_failed();
-  const auto buf = std::make_unique<unsigned char[]>(kHeapBlock);
-  for (;;) {
-    const long got = os::read(settled, buf.get(), kHeapBlock);
-    if (got < 0) temp_failed();
-    if (got == 0) break;
-    check->output().put(buf.get(), static_cast<std::size_t>(got));
-  }
+  read_back(settled, check->output());
   const std::int64_t differs = check->finish();
   check.reset();
   if (differs >= 0) not_same_script(script, differs, name, header_trailer);
