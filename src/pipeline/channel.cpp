@@ -20,7 +20,7 @@ void Channel::put(const unsigned char* p, std::size_t n) {
 
 void Channel::hand_on() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return full_.size() < kBlocks || stopped_ || dropping_; });
+  changed_.wait(lock, [this] { return full_.size() < blocks_ || stopped_ || dropping_; });
   if (stopped_) throw Stopped{};
   if (dropping_) {
     filling_.clear();
@@ -42,7 +42,7 @@ void Channel::close() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!filling_.empty()) {
-      changed_.wait(lock, [this] { return full_.size() < kBlocks || stopped_ || dropping_; });
+      changed_.wait(lock, [this] { return full_.size() < blocks_ || stopped_ || dropping_; });
       // A reader gone wants nothing more, nor an end.
       if (!stopped_ && !dropping_) full_.push_back(std::move(filling_));
       filling_ = std::vector<unsigned char>();
@@ -52,23 +52,33 @@ void Channel::close() {
   changed_.notify_all();
 }
 
+bool Channel::next_block() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !full_.empty() || closed_ || stopped_; });
+  if (stopped_ || full_.empty()) return false;
+  reading_.clear();
+  spare_.push_back(std::move(reading_));
+  reading_ = std::move(full_.front());
+  full_.pop_front();
+  read_at_ = 0;
+  lock.unlock();
+  changed_.notify_all();
+  return true;
+}
+
 std::size_t Channel::pull(unsigned char* d, std::size_t n) {
-  if (read_at_ == reading_.size()) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return !full_.empty() || closed_ || stopped_; });
-    if (stopped_ || full_.empty()) return 0;
-    reading_.clear();
-    spare_.push_back(std::move(reading_));
-    reading_ = std::move(full_.front());
-    full_.pop_front();
-    read_at_ = 0;
-    lock.unlock();
-    changed_.notify_all();
-  }
+  if (read_at_ == reading_.size() && !next_block()) return 0;
   const std::size_t take = std::min(n, reading_.size() - read_at_);
   std::memcpy(d, reading_.data() + read_at_, take);
   read_at_ += take;
   return take;
+}
+
+std::span<const unsigned char> Channel::pull_piece() {
+  if (read_at_ == reading_.size() && !next_block()) return {};
+  const std::span<const unsigned char> piece(reading_.data() + read_at_, reading_.size() - read_at_);
+  read_at_ = reading_.size();
+  return piece;
 }
 
 void Channel::stop() {

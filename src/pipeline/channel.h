@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "io/dos_stream.h"
@@ -18,7 +19,9 @@ namespace braxo {
 class Channel final : public ByteSink, public ByteSource {
  public:
   static constexpr std::size_t kBlock = 64 * 1024;
-  static constexpr std::size_t kBlocks = 4;  // full blocks waiting, at most
+  static constexpr std::size_t kBlocks = 4;  // full blocks waiting, at most, unless told otherwise
+
+  explicit Channel(std::size_t blocks = kBlocks) : blocks_(blocks) {}
 
   // Thrown to the writer of a channel that was stopped: the text is wanted no more.
   struct Stopped {};
@@ -27,6 +30,9 @@ class Channel final : public ByteSink, public ByteSource {
   // The writer is done: the reader gets what is left, then the end. Never Stopped.
   void close();
   std::size_t pull(unsigned char* d, std::size_t n) override;
+  // The next bytes in the channel's own block, without a copy: valid until the next pull; an
+  // empty piece at the end.
+  std::span<const unsigned char> pull_piece();
   // The reader is gone: the writer gets Stopped, the reader the end.
   void stop();
   // The reader is gone, but the writer is to go on to its end: what it writes is dropped.
@@ -35,6 +41,9 @@ class Channel final : public ByteSink, public ByteSource {
  private:
   void hand_on();  // the filled block goes to the reader
 
+  bool next_block();  // the reader's block is done: the next full one, false at the end
+
+  const std::size_t blocks_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::vector<unsigned char>> full_;

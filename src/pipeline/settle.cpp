@@ -224,6 +224,9 @@ void LineEndTrimmer::put(const unsigned char* p, std::size_t n) {
   escaped_ = escaped;
   slash_ = slash;
   cr_ = cr;
+  // What cannot change any more goes on at once: the next stage, a pass comparing, gets its text
+  // as soon as it can, and the text held waits no longer than the blanks at its end.
+  make_room(0);
 }
 
 // Hands on all but the blanks at the end, which may still end a line; grows when they fill it.
@@ -421,7 +424,7 @@ class StreamComparison {
 // its text as the rules give it into `raw`, and this hands the trimmed text on to `out` (and to
 // the comparison with the pass's input, after the first pass).
 struct Trimming {
-  Channel raw;
+  Channel raw{2};  // the trimming keeps up with its pass: a short queue is enough
   ByteSink* out = nullptr;
   Channel* out_channel = nullptr;  // the next pass's, when there is one
   StreamComparison* compare = nullptr;
@@ -483,8 +486,8 @@ void run_trimming(Trimming& t) {
     LfText lf(to_compare);
     Sink sink(t, lf);
     LineEndTrimmer trim(sink);
-    const auto buf = std::make_unique<unsigned char[]>(kHeapBlock);
-    for (std::size_t k; (k = t.raw.pull(buf.get(), kHeapBlock)) > 0;) trim.put(buf.get(), k);
+    for (auto piece = t.raw.pull_piece(); !piece.empty(); piece = t.raw.pull_piece())
+      trim.put(piece.data(), piece.size());
     trim.finish();
     lf.finish();
   } catch (const Channel::Stopped&) {

@@ -30,7 +30,7 @@ class LineEndTrimmer final : public ByteSink {
   void finish();
 
  private:
-  static constexpr std::size_t kStart = 128 * 1024;
+  static constexpr std::size_t kStart = 72 * 1024;  // a block handed in, and blanks held
   enum class State : std::uint8_t { kCode, kLiteral, kComment };
   void emit(unsigned char c) {
     if (len_ == buf_.size()) make_room(1);

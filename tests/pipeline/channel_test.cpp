@@ -19,20 +19,32 @@ std::string pull_all(Channel& c) {
   return got;
 }
 
+std::string pull_all_pieces(Channel& c) {
+  std::string got;
+  for (auto piece = c.pull_piece(); !piece.empty(); piece = c.pull_piece())
+    got.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+  return got;
+}
+
 // Many times what the channel holds goes through it in order, in pieces of every size, while
-// the writer waits for the reader; a last piece short of a block comes before the end.
+// the writer waits for the reader; a last piece short of a block comes before the end. The
+// reader copies, or reads the channel's blocks where they are.
 TEST(Channel, HandsOnEveryByteInOrderThroughItsFewBlocks) {
   std::string text;
   for (int i = 0; text.size() < 20 * Channel::kBlock * Channel::kBlocks + 123; ++i)
     text += std::to_string(i) + (i % 7 == 0 ? "\r\n" : " ");
-  Channel c;
-  std::thread writer([&] {
-    for (std::size_t at = 0, piece = 1; at < text.size(); at += piece, piece = piece * 3 % 70001 + 1)
-      c.put(reinterpret_cast<const unsigned char*>(text.data() + at), std::min(piece, text.size() - at));
-    c.close();
-  });
-  EXPECT_EQ(pull_all(c), text);
-  writer.join();
+  for (const std::size_t blocks : {Channel::kBlocks, std::size_t{1}}) {
+    for (const bool in_place : {false, true}) {
+      Channel c(blocks);
+      std::thread writer([&] {
+        for (std::size_t at = 0, piece = 1; at < text.size(); at += piece, piece = piece * 3 % 70001 + 1)
+          c.put(reinterpret_cast<const unsigned char*>(text.data() + at), std::min(piece, text.size() - at));
+        c.close();
+      });
+      EXPECT_EQ(in_place ? pull_all_pieces(c) : pull_all(c), text) << blocks << " blocks";
+      writer.join();
+    }
+  }
 }
 
 // A reader that is gone: stop() wakes a writer waiting for room with Stopped, and close()
