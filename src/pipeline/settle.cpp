@@ -428,7 +428,8 @@ struct Trimming {
   ByteSink* out = nullptr;
   Channel* out_channel = nullptr;  // the next pass's, when there is one
   StreamComparison* compare = nullptr;
-  bool stopped = false;  // a pass after this one failed first
+  ByteSink* check = nullptr;  // the token check, for the last pass's text
+  bool stopped = false;       // a pass after this one failed first
   std::exception_ptr error;
   std::thread thread;
 };
@@ -464,11 +465,13 @@ class LfText final : public ByteSink {
 };
 
 void run_trimming(Trimming& t) {
-  // To the next pass and the comparison, the text as LF text; to the tail, as DOS text.
+  // To the next pass, the comparison and the token check, the text as LF text; to the tail, as
+  // DOS text.
   struct ToCompare final : ByteSink {
     explicit ToCompare(Trimming& t) : t(t) {}
     void put(const unsigned char* q, std::size_t n) override {
       if (t.compare != nullptr) t.compare->output(q, n);
+      if (t.check != nullptr) t.check->put(q, n);
       if (t.out_channel != nullptr) t.out->put(q, n);
     }
     Trimming& t;
@@ -591,20 +594,11 @@ AtOnce passes_at_once_into(Formatter& first, ByteSink& tail, const Settings& s, 
   const bool in_file = script.file != os::kNoFile;
   std::unique_ptr<TokenCheck> check;
   try {
-    check = in_file ? std::make_unique<TokenCheck>(false, script.file, TokenCheck::Output::kBody)
-                    : std::make_unique<TokenCheck>(false, script.text, TokenCheck::Output::kBody);
+    check = in_file ? std::make_unique<TokenCheck>(false, script.file, TokenCheck::Output::kLfBody)
+                    : std::make_unique<TokenCheck>(false, script.text, TokenCheck::Output::kLfBody);
   } catch (const std::system_error&) {
     return AtOnce::kNoThreads;
   }
-  struct Tail final : ByteSink {
-    Tail(ByteSink& out, ByteSink& check) : out(out), check(check) {}
-    void put(const unsigned char* p, std::size_t n) override {
-      out.put(p, n);
-      check.put(p, n);
-    }
-    ByteSink& out;
-    ByteSink& check;
-  } tail_sink(tail, check->output());
   Trimming first_trimming;
   std::vector<std::unique_ptr<LaterPass>> later;
   for (int n = 2; n <= depth; ++n) later.push_back(std::make_unique<LaterPass>(n));
@@ -615,7 +609,8 @@ AtOnce passes_at_once_into(Formatter& first, ByteSink& tail, const Settings& s, 
     Trimming& t = later[i]->trimming;
     t.compare = &later[i]->compare;
     t.out_channel = last ? nullptr : &later[i + 1]->in;
-    t.out = last ? static_cast<ByteSink*>(&tail_sink) : &later[i + 1]->in;
+    t.out = last ? &tail : static_cast<ByteSink*>(&later[i + 1]->in);
+    if (last) t.check = &check->output();
   }
   // Whatever leaves early (a thread that cannot be made) stops and joins the threads started.
   struct Joiner {

@@ -19,7 +19,7 @@ TokenCheck::TokenCheck(bool header_trailer, os::File source_file, Output output)
       output_framed_(output == Output::kFramed),
       source_file_(source_file),
       source_given_(source_file != os::kNoFile),
-      readers_{TokenReader(!source_given_), TokenReader(false)},
+      readers_{TokenReader(!source_given_), TokenReader(output == Output::kLfBody)},
       frames_{FrameRemover(false, feeds_[0]), FrameRemover(true, feeds_[1])} {
   start();
 }
@@ -30,7 +30,7 @@ TokenCheck::TokenCheck(bool header_trailer, std::string_view source_text, Output
       source_file_(os::kNoFile),
       source_text_(source_text),
       source_given_(true),
-      readers_{TokenReader(false), TokenReader(false)},
+      readers_{TokenReader(false), TokenReader(output == Output::kLfBody)},
       frames_{FrameRemover(false, feeds_[0]), FrameRemover(true, feeds_[1])} {
   start();
 }

@@ -27,8 +27,9 @@ namespace braxo {
 class TokenCheck {
  public:
   // What output() is given: the text as written, whose header line and trailer (when
-  // `header_trailer`) are braxo's; or a body that gets them only once it is checked.
-  enum class Output : std::uint8_t { kFramed, kBody };
+  // `header_trailer`) are braxo's; or a body that gets them only once it is checked; or such a
+  // body with LF line ends (each CR-LF read as LF already).
+  enum class Output : std::uint8_t { kFramed, kBody, kLfBody };
   explicit TokenCheck(bool header_trailer, os::File source_file = os::kNoFile,
                       Output output = Output::kFramed);
   // The source as a text in memory, read as a source file is, which must outlive the check.
