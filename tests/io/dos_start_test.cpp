@@ -1,0 +1,59 @@
+// Runs in DOS: the start-up's test. It echoes its arguments, then standard input in capitals,
+// then an exception's message, and ends with its argument count as ERRORLEVEL.
+#include <string>
+#include <vector>
+
+#include "io/dos/dos.h"
+
+namespace {
+
+struct Constructed {
+  int value = 0;
+  Constructed() : value(42) {}
+} constructed;  // a constructor that runs before main
+
+struct Thrown {
+  std::string what;
+};
+
+void write_out(const std::string& s) {
+  braxo::dos::Regs r;
+  const braxo::dos::Far f = braxo::dos::far(s.data());
+  r.ax = 0x4000;
+  r.bx = 1;
+  r.cx = static_cast<std::uint16_t>(s.size());
+  r.ds = f.segment;
+  r.dx = f.offset;
+  braxo::dos::call(r);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> lines;
+  for (int i = 1; i < argc; ++i) lines.push_back("[" + std::string(argv[i]) + "]\r\n");
+  for (const std::string& l : lines) write_out(l);
+  std::string text;
+  std::vector<char> buf(1000);
+  for (;;) {
+    braxo::dos::Regs r;
+    const braxo::dos::Far f = braxo::dos::far(buf.data());
+    r.ax = 0x3F00;
+    r.bx = 0;
+    r.cx = static_cast<std::uint16_t>(buf.size());
+    r.ds = f.segment;
+    r.dx = f.offset;
+    r = braxo::dos::call(r);
+    if (r.failed() || r.ax == 0) break;
+    text.append(buf.data(), r.ax);
+  }
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  write_out(text);
+  try {
+    throw Thrown{"caught " + std::to_string(text.size()) + "\r\n"};
+  } catch (const Thrown& e) {
+    write_out(e.what);
+  }
+  return argc + constructed.value - 42;
+}

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The DOS program's start in DOSBox (tools/dosbox-run): arguments from the command tail, quotes
+# and all; standard input and output redirected; the C++ library's strings, vectors and
+# exceptions (its unwinder, its instructions a 386 lacks); constructors before main; and main's
+# value as ERRORLEVEL.
+#   tests/io/dos_start_test.sh BUILD_DIR      (a build with cmake/dos-toolchain.cmake)
+set -euo pipefail
+build=$1
+root=$(cd "$(dirname "$0")/../.." && pwd)
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cp "$build/START.EXE" "$dir/"
+printf 'abc def\r\nxyz\r\n' > "$dir/IN.TXT"
+"$root/tools/dosbox-run" "$dir" 'START.EXE one "two three" four < IN.TXT > OUT.TXT' 'START.EXE < IN.TXT > OUT2.TXT'
+printf '[one]\r\n[two three]\r\n[four]\r\nABC DEF\r\nXYZ\r\ncaught 14\r\n' > "$dir/want1"
+printf 'ABC DEF\r\nXYZ\r\ncaught 14\r\n' > "$dir/want2"
+failed=0
+check() {  # check N STATUS
+  if ! cmp -s "$dir/want$1" "$dir/OUT$([ "$1" = 1 ] || echo "$1").TXT"; then
+    echo "run $1: the output differs:"
+    od -c "$dir/OUT$([ "$1" = 1 ] || echo "$1").TXT" 2>&1 | head -20
+    failed=1
+  fi
+  local status
+  status=$(tr -d '\r\n ' < "$dir/RC$1.TXT" 2>/dev/null || echo none)
+  if [ "$status" != "$2" ]; then
+    echo "run $1: ERRORLEVEL $status, not $2"
+    failed=1
+  fi
+}
+check 1 4
+check 2 1
+if [ $failed -ne 0 ]; then
+  echo "DOSBox's log:"
+  tail -20 "$dir/DOSBOX.LOG"
+  exit 1
+fi
+echo "the start-up runs in DOSBox: arguments, redirections, exceptions and ERRORLEVEL"
