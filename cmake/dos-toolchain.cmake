@@ -13,6 +13,6 @@ foreach(lang C CXX ASM)
 endforeach()
 # -march=i386: no instruction a 386 lacks in braxo's own code (the C++ library's few are carried
 # out by the start-up's exception handler). No stack protector: it reads a guard through %gs.
-set(CMAKE_CXX_FLAGS_INIT "-m32 -march=i386 -fno-pic -fno-stack-protector -ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_INIT "-m32 -march=i386 -fno-pic -fno-stack-protector -ffunction-sections -fdata-sections -DBRAXO_DOS -DBRAXO_NO_THREADS")
 set(CMAKE_ASM_FLAGS_INIT "-m32")
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)

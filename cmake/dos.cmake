@@ -34,3 +34,9 @@ function(dos_program name)
 endfunction()
 
 dos_program(START tests/io/dos_start_test.cpp)
+
+# The operating-system calls behind io/os.h on DOS, for BRAXO.EXE. The program itself is not
+# linked yet: the settings file's reader and the diff bring the C++ library's streams and
+# locales, which this C library does not carry.
+add_library(braxo_dos_os STATIC src/io/os_dos.cpp)
+target_include_directories(braxo_dos_os PRIVATE src)

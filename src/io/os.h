@@ -14,7 +14,7 @@ namespace braxo::os {
 using File = std::intptr_t;
 constexpr File kNoFile = -1;
 
-#ifdef _WIN32
+#if defined(_WIN32) || defined(BRAXO_DOS)
 // The file system ignores case already, and a leading '/' is an option prefix, as on DOS.
 constexpr bool kNamesIgnoreCase = true;
 constexpr bool kSlashPathsAreHostPaths = false;

@@ -343,6 +343,16 @@ void dos_fault(FaultFrame* f) {
   report_fault(*f);
 }
 
+// The environment, copied from DOS's block at the start: NAME=value strings one after another.
+char environment[2048];
+
+char* getenv(const char* name) {
+  const std::size_t n = strlen(name);
+  for (char* e = environment; *e != 0; e += strlen(e) + 1)
+    if (memcmp(e, name, n) == 0 && e[n] == '=') return e + n + 1;
+  return nullptr;
+}
+
 // The command tail, split as DOS programs split it: at blanks, with double quotes around an
 // argument that holds some. The program's name comes after its environment (DOS 3 and later).
 [[noreturn]] void dos_start() {
@@ -360,6 +370,7 @@ void dos_fault(FaultFrame* f) {
   static char name[80] = "BRAXO";
   if (env != 0) {
     std::uint32_t at = static_cast<std::uint32_t>(env) * 16;
+    braxo::dos::copy_from_linear(at, environment, sizeof environment - 2);
     char pair[2] = {1, 1};
     for (int k = 0; k < 32768 && (pair[0] != 0 || pair[1] != 0); ++k, ++at)
       braxo::dos::copy_from_linear(at, pair, 2);
