@@ -15,7 +15,7 @@ endif()
 set(CMAKE_CXX_LINK_EXECUTABLE
     "${BRAXO_LD} -m elf_i386 -static -nostdlib --gc-sections --no-warn-rwx-segments -T ${CMAKE_SOURCE_DIR}/src/io/dos/braxo.ld -Map=<TARGET>.map ${braxo_gcc32}/crtbeginT.o <OBJECTS> <LINK_LIBRARIES> ${braxo_gcc32}/libstdc++.a ${braxo_gcc32}/libgcc_eh.a ${braxo_gcc32}/libgcc.a ${braxo_gcc32}/crtend.o -o <TARGET>")
 
-add_library(braxo_dos_start STATIC src/io/dos/start.S src/io/dos/runtime.cpp)
+add_library(braxo_dos_start STATIC src/io/dos/start.S src/io/dos/runtime.cpp src/io/dos/library.cpp)
 target_include_directories(braxo_dos_start PUBLIC src)
 # The C library's own functions are written out: the compiler must not make them calls to
 # themselves.
@@ -35,8 +35,12 @@ endfunction()
 
 dos_program(START tests/io/dos_start_test.cpp)
 
-# The operating-system calls behind io/os.h on DOS, for BRAXO.EXE. The program itself is not
-# linked yet: the settings file's reader and the diff bring the C++ library's streams and
-# locales, which this C library does not carry.
-add_library(braxo_dos_os STATIC src/io/os_dos.cpp)
-target_include_directories(braxo_dos_os PRIVATE src)
+# BRAXO.EXE: the layers as on the other hosts, with DOS's operating-system calls.
+file(GLOB braxo_dos_format CONFIGURE_DEPENDS src/format/*.cpp)
+file(GLOB braxo_dos_pipeline CONFIGURE_DEPENDS src/pipeline/*.cpp)
+file(GLOB braxo_dos_settings CONFIGURE_DEPENDS src/settings/*.cpp)
+file(GLOB braxo_dos_driver CONFIGURE_DEPENDS src/driver/*.cpp)
+dos_program(BRAXO src/main/main_dos.cpp src/base/fatal.cpp src/io/dos_stream.cpp src/io/dos_path.cpp
+            src/io/os_dos.cpp ${braxo_dos_format} ${braxo_dos_pipeline} ${braxo_dos_settings} ${braxo_dos_driver})
+target_include_directories(BRAXO PRIVATE src)
+target_compile_definitions(BRAXO PRIVATE BRAXO_VERSION="${PROJECT_VERSION}")

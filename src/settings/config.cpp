@@ -3,6 +3,11 @@
 // Header-only, and without exceptions: a parse gives its error as a value.
 #define TOML_HEADER_ONLY 1
 #define TOML_EXCEPTIONS 0
+#ifdef BRAXO_DOS
+// Numbers read without the C++ library's streams and locales, which BRAXO.EXE does not carry.
+#define TOML_INT_CHARCONV 1
+#define TOML_FLOAT_CHARCONV 1
+#endif
 #include <toml++/toml.h>
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 // compiler and the C++ library call, start-up (constructors, the command line) and the end.
 #include <cstddef>
 #include <cstdint>
-#include <new>
 
 #include "io/dos/dos.h"
 
@@ -51,25 +50,6 @@ void exit(int status) {
 
 }  // namespace braxo::dos
 
-namespace std {
-// The C++ library's own throws. Memory that runs out is a bad_alloc, as everywhere; the others
-// would be faults of the program's, and end it: their classes would bring the C++ library's
-// string, locale and random parts with them, several times the program's size.
-[[noreturn]] void __throw_bad_alloc() { throw bad_alloc(); }
-[[noreturn]] void __throw_bad_array_new_length() { throw bad_alloc(); }
-[[noreturn]] void __throw_length_error(const char*) { abort(); }
-[[noreturn]] void __throw_logic_error(const char*) { abort(); }
-[[noreturn]] void __throw_out_of_range(const char*) { abort(); }
-[[noreturn]] void __throw_out_of_range_fmt(const char*, ...) { abort(); }
-[[noreturn]] void __throw_invalid_argument(const char*) { abort(); }
-}  // namespace std
-
-namespace __gnu_cxx {
-// An exception nothing catches ends the program as abort() does, without the C library's
-// streams that the C++ library's own handler writes to.
-[[noreturn]] void __verbose_terminate_handler() { abort(); }
-}  // namespace __gnu_cxx
-
 namespace {
 
 // Memory: the program's block from the end of its image to the end of what DOS gave it, handed
@@ -77,6 +57,7 @@ namespace {
 struct Block {
   std::size_t size;  // of the whole block, this header included
   Block* next;       // the next free block
+  std::uint32_t pad[2];  // what follows is aligned as malloc promises: 16 bytes
 };
 constexpr std::size_t kAlign = 16;
 Block* free_list = nullptr;
@@ -185,6 +166,8 @@ void free(void* p) {
     }
   }
 }
+
+void* aligned_alloc(std::size_t alignment, std::size_t n) { return alignment <= kAlign ? malloc(n) : nullptr; }
 
 void* calloc(std::size_t n, std::size_t size) {
   if (size != 0 && n > SIZE_MAX / size) return nullptr;
@@ -342,6 +325,50 @@ void dos_fault(FaultFrame* f) {
   }
   report_fault(*f);
 }
+
+// Static locals are made once; there is one thread.
+int __cxa_guard_acquire(std::uint64_t* guard) { return *reinterpret_cast<char*>(guard) == 0 ? 1 : 0; }
+void __cxa_guard_release(std::uint64_t* guard) { *reinterpret_cast<char*>(guard) = 1; }
+void __cxa_guard_abort(std::uint64_t*) {}
+void __cxa_pure_virtual() { abort(); }
+
+const char* strerror(int) { return "error"; }
+
+// The C library's streams as far as braxo writes its messages through them: each byte goes to
+// its DOS handle as it comes.
+struct _IO_FILE {
+  std::uint16_t handle;
+  bool error;
+};
+_IO_FILE standard_streams[3] = {{0, false}, {1, false}, {2, false}};
+_IO_FILE* stdin = &standard_streams[0];
+_IO_FILE* stdout = &standard_streams[1];
+_IO_FILE* stderr = &standard_streams[2];
+
+std::size_t fwrite(const void* p, std::size_t size, std::size_t count, _IO_FILE* f) {
+  const auto* bytes = static_cast<const unsigned char*>(p);
+  std::size_t left = size * count;
+  while (left > 0) {
+    braxo::dos::Regs r;
+    r.ax = 0x4000;
+    r.bx = f->handle;
+    r.cx = static_cast<std::uint16_t>(left < 0x8000 ? left : 0x8000);
+    const braxo::dos::Far at = braxo::dos::far(bytes);
+    r.ds = at.segment;
+    r.dx = at.offset;
+    r = braxo::dos::call(r);
+    if (r.failed() || r.ax == 0) {
+      f->error = true;
+      break;
+    }
+    bytes += r.ax;
+    left -= r.ax;
+  }
+  return size == 0 ? 0 : (size * count - left) / size;
+}
+int fputs(const char* s, _IO_FILE* f) { return fwrite(s, 1, strlen(s), f) == strlen(s) ? 0 : -1; }
+int fflush(_IO_FILE*) { return 0; }
+int ferror(_IO_FILE* f) { return f->error ? 1 : 0; }
 
 // The environment, copied from DOS's block at the start: NAME=value strings one after another.
 char environment[2048];
