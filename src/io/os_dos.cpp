@@ -23,18 +23,36 @@ bool failed(const Regs& r) {
   return false;
 }
 
-// DS:DX at `p`, which must stay where it is for the call.
+// DS:DX at `p`, which must stay where it is for the call, and lie below 1 MiB as the program's
+// own image does (its static data and its stack): DOS reaches no further.
 void point_at(Regs& r, const void* p) {
   const dos::Far f = dos::far(p);
   r.ds = f.segment;
   r.dx = f.offset;
 }
 
+// Names and data go to DOS through these, in the image; the heap may lie in extended memory.
+char low_names[2][128];
+unsigned char low_data[16 * 1024];
+
+// The path as DOS takes it, in low_names[which]; null for one too long for DOS.
+const char* low_name(const std::string& path, int which) {
+  if (path.size() >= sizeof low_names[0]) return nullptr;
+  std::memcpy(low_names[which], path.c_str(), path.size() + 1);
+  return low_names[which];
+}
+
 Regs call_with_name(std::uint16_t ax, const std::string& path, std::uint16_t cx = 0) {
   Regs r;
+  const char* name = low_name(path, 0);
+  if (name == nullptr) {
+    r.ax = 0x03;  // path not found
+    r.flags = 1;
+    return r;
+  }
   r.ax = ax;
   r.cx = cx;
-  point_at(r, path.c_str());
+  point_at(r, name);
   return dos::call(r);
 }
 
@@ -216,10 +234,11 @@ long read(File file, unsigned char* buf, std::size_t n) {
   Regs r;
   r.ax = 0x3F00;
   r.bx = static_cast<std::uint16_t>(file);
-  r.cx = static_cast<std::uint16_t>(n < 0x8000 ? n : 0x8000);
-  point_at(r, buf);
+  r.cx = static_cast<std::uint16_t>(n < sizeof low_data ? n : sizeof low_data);
+  point_at(r, low_data);
   r = dos::call(r);
   if (r.failed()) return failed(r), -1;
+  std::memcpy(buf, low_data, r.ax);
   return r.ax;
 }
 
@@ -244,8 +263,9 @@ bool write_all(File file, const unsigned char* buf, std::size_t n) {
     Regs r;
     r.ax = 0x4000;
     r.bx = static_cast<std::uint16_t>(file);
-    r.cx = static_cast<std::uint16_t>(n < 0x8000 ? n : 0x8000);
-    point_at(r, buf);
+    r.cx = static_cast<std::uint16_t>(n < sizeof low_data ? n : sizeof low_data);
+    std::memcpy(low_data, buf, r.cx);
+    point_at(r, low_data);
     r = dos::call(r);
     if (r.failed()) return failed(r);
     if (r.ax == 0) {
@@ -321,10 +341,16 @@ bool exists(const std::string& path) { return attributes(path) >= 0; }
 // DOS renames only to a free name: the old file goes first. The classic program did the same.
 bool replace(const std::string& from, const std::string& to) {
   if (exists(to) && !remove(to)) return false;
+  const char* const old_name = low_name(from, 0);
+  const char* const new_name = low_name(to, 1);
+  if (old_name == nullptr || new_name == nullptr) {
+    saved_error = 0x03;
+    return false;
+  }
   Regs r;
   r.ax = 0x5600;
-  point_at(r, from.c_str());
-  const dos::Far f = dos::far(to.c_str());
+  point_at(r, old_name);
+  const dos::Far f = dos::far(new_name);
   r.es = f.segment;
   r.di = f.offset;
   r = dos::call(r);
@@ -370,9 +396,11 @@ PathKind path_kind(const std::string& path) {
 
 std::string real_path(const std::string& path) {
   char full[128] = {};
+  const char* const name = low_name(path, 1);
+  if (name == nullptr) return {};
   Regs r;
   r.ax = 0x6000;  // the canonical name (DOS 3)
-  point_at(r, path.c_str());
+  point_at(r, name);
   const dos::Far f = dos::far(full);
   r.si = r.dx;
   r.es = f.segment;

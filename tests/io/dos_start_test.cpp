@@ -50,6 +50,12 @@ int main(int argc, char** argv) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   write_out(text);
+  // More than conventional memory holds: the heap goes on in extended memory.
+  std::vector<std::string> blocks;
+  for (int i = 0; i < 32; ++i) blocks.emplace_back(128 * 1024, static_cast<char>('a' + i % 26));
+  std::size_t sum = 0;
+  for (const std::string& b : blocks) sum += static_cast<unsigned char>(b[b.size() / 2]);
+  write_out("4 MiB: " + std::to_string(sum) + "\r\n");
   try {
     throw Thrown{"caught " + std::to_string(text.size()) + "\r\n"};
   } catch (const Thrown& e) {

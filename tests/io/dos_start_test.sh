@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The DOS program's start in DOSBox (tools/dosbox-run): arguments from the command tail, quotes
 # and all; standard input and output redirected; the C++ library's strings, vectors and
-# exceptions (its unwinder, its instructions a 386 lacks); constructors before main; and main's
-# value as ERRORLEVEL.
+# exceptions (its unwinder, its instructions a 386 lacks); 4 MiB of heap, past conventional
+# memory; constructors before main; and main's value as ERRORLEVEL.
 #   tests/io/dos_start_test.sh BUILD_DIR      (a build with cmake/dos-toolchain.cmake)
 set -euo pipefail
 build=$1
@@ -12,8 +12,8 @@ trap 'rm -rf "$dir"' EXIT
 cp "$build/START.EXE" "$dir/"
 printf 'abc def\r\nxyz\r\n' > "$dir/IN.TXT"
 "$root/tools/dosbox-run" "$dir" 'START.EXE one "two three" four < IN.TXT > OUT.TXT' 'START.EXE < IN.TXT > OUT2.TXT'
-printf '[one]\r\n[two three]\r\n[four]\r\nABC DEF\r\nXYZ\r\ncaught 14\r\n' > "$dir/want1"
-printf 'ABC DEF\r\nXYZ\r\ncaught 14\r\n' > "$dir/want2"
+printf '[one]\r\n[two three]\r\n[four]\r\nABC DEF\r\nXYZ\r\n4 MiB: 3444\r\ncaught 14\r\n' > "$dir/want1"
+printf 'ABC DEF\r\nXYZ\r\n4 MiB: 3444\r\ncaught 14\r\n' > "$dir/want2"
 failed=0
 check() {  # check N STATUS
   if ! cmp -s "$dir/want$1" "$dir/OUT$([ "$1" = 1 ] || echo "$1").TXT"; then

@@ -14,6 +14,10 @@ struct Regs {
 
 // int 21h with `r`, which it returns as the call left them.
 Regs call(Regs r);
+// The same through int 2Fh (the multiplex interrupt), and as a far call to a real-mode address
+// (an XMS driver's entry).
+Regs call_2f(Regs r);
+Regs call_far(std::uint16_t segment, std::uint16_t offset, Regs r);
 
 // A real-mode segment and offset for an address of the program (below 1 MiB, as all of it is).
 struct Far {
@@ -26,7 +30,11 @@ std::uint16_t psp_segment();
 // The byte at linear address `at`, and a copy of n bytes from there.
 void copy_from_linear(std::uint32_t at, void* to, std::size_t n);
 
-// Ends the program with `status` as its ERRORLEVEL.
+// Up to `most` bytes of extended memory from the XMS driver, locked until the end: their linear
+// address and size (0 when there is none).
+void take_extended_memory(std::uint32_t most, std::uint32_t& at, std::uint32_t& size);
+
+// Ends the program with `status` as its ERRORLEVEL, having given back what it took.
 [[noreturn]] void exit(int status);
 
 }  // namespace braxo::dos

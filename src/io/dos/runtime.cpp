@@ -10,6 +10,8 @@ extern "C" {
 extern std::uint32_t dos_image_base;
 extern std::uint16_t dos_psp_segment;
 extern braxo::dos::Regs dos_regs;
+extern std::uint8_t dos_call_kind;
+extern std::uint16_t dos_far_target[2];
 void dos_int21();
 extern char bss_end[];
 extern void (*__init_array_start[])();
@@ -26,6 +28,22 @@ Regs call(Regs r) {
   return dos_regs;
 }
 
+Regs call_2f(Regs r) {
+  dos_call_kind = 1;
+  r = call(r);
+  dos_call_kind = 0;
+  return r;
+}
+
+Regs call_far(std::uint16_t segment, std::uint16_t offset, Regs r) {
+  dos_far_target[0] = offset;
+  dos_far_target[1] = segment;
+  dos_call_kind = 2;
+  r = call(r);
+  dos_call_kind = 0;
+  return r;
+}
+
 Far far(const void* p) {
   const std::uint32_t at = dos_image_base + reinterpret_cast<std::uint32_t>(p);
   return {static_cast<std::uint16_t>(at >> 4), static_cast<std::uint16_t>(at & 15)};
@@ -40,7 +58,64 @@ void copy_from_linear(std::uint32_t at, void* to, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) d[i] = p[i];
 }
 
+namespace {
+// Extended memory from the XMS driver (HIMEM.SYS, or DOSBox's own), given back at the end.
+std::uint16_t xms_segment = 0, xms_offset = 0, xms_handle = 0;
+bool xms_locked = false;
+}  // namespace
+
+void release_extended_memory() {
+  if (!xms_locked) return;
+  Regs r;
+  r.ax = 0x0D00;  // unlock
+  r.dx = xms_handle;
+  call_far(xms_segment, xms_offset, r);
+  r.ax = 0x0A00;  // free
+  r.dx = xms_handle;
+  call_far(xms_segment, xms_offset, r);
+  r.ax = 0x0400;  // A20 as it was
+  call_far(xms_segment, xms_offset, r);
+  xms_locked = false;
+}
+
+// Up to `most` bytes of extended memory, locked: its linear address and size, or a size of 0.
+void take_extended_memory(std::uint32_t most, std::uint32_t& at, std::uint32_t& size) {
+  size = 0;
+  Regs r;
+  r.ax = 0x4300;
+  if ((call_2f(r).ax & 0xFF) != 0x80) return;  // no XMS driver
+  r.ax = 0x4310;
+  r = call_2f(r);
+  xms_segment = r.es;
+  xms_offset = r.bx;
+  Regs q;
+  q.ax = 0x0300;  // A20 on, so that addresses past 1 MiB do not wrap
+  if (call_far(xms_segment, xms_offset, q).ax != 1) return;
+  q.ax = 0x0800;  // the largest free block, in KiB
+  const std::uint32_t kb = call_far(xms_segment, xms_offset, q).ax;
+  const std::uint32_t want = kb * 1024 < most ? kb : most / 1024;
+  if (want < 64) return;
+  q.ax = 0x0900;
+  q.dx = static_cast<std::uint16_t>(want);
+  q = call_far(xms_segment, xms_offset, q);
+  if (q.ax != 1) return;
+  xms_handle = q.dx;
+  q.ax = 0x0C00;  // lock: its linear address in DX:BX
+  q.dx = xms_handle;
+  q = call_far(xms_segment, xms_offset, q);
+  if (q.ax != 1) {
+    q.ax = 0x0A00;
+    q.dx = xms_handle;
+    call_far(xms_segment, xms_offset, q);
+    return;
+  }
+  xms_locked = true;
+  at = static_cast<std::uint32_t>(q.dx) << 16 | q.bx;
+  size = want * 1024;
+}
+
 void exit(int status) {
+  release_extended_memory();
   Regs r;
   r.ax = static_cast<std::uint16_t>(0x4C00 | (status & 0xFF));
   call(r);
@@ -55,8 +130,8 @@ namespace {
 // Memory: the program's block from the end of its image to the end of what DOS gave it, handed
 // out first fit from a list of free blocks kept in address order, neighbours joined again.
 struct Block {
-  std::size_t size;  // of the whole block, this header included
-  Block* next;       // the next free block
+  std::size_t size;      // of the whole block, this header included
+  Block* next;           // the next free block
   std::uint32_t pad[2];  // what follows is aligned as malloc promises: 16 bytes
 };
 constexpr std::size_t kAlign = 16;
@@ -72,6 +147,14 @@ void init_heap() {
   free_list = reinterpret_cast<Block*>(start);
   free_list->size = (end - start) & ~(kAlign - 1);
   free_list->next = nullptr;
+  // Past the conventional memory, what the XMS driver gives: most of braxo's blocks go there.
+  std::uint32_t at = 0, size = 0;
+  braxo::dos::take_extended_memory(16u << 20, at, size);
+  if (size == 0) return;
+  Block* high = reinterpret_cast<Block*>(at - dos_image_base);
+  high->size = size & ~(kAlign - 1);
+  high->next = nullptr;
+  free_list->next = high;
 }
 
 std::size_t block_size(std::size_t n) { return (n + sizeof(Block) + kAlign - 1) & ~(kAlign - 1); }
@@ -167,7 +250,9 @@ void free(void* p) {
   }
 }
 
-void* aligned_alloc(std::size_t alignment, std::size_t n) { return alignment <= kAlign ? malloc(n) : nullptr; }
+void* aligned_alloc(std::size_t alignment, std::size_t n) {
+  return alignment <= kAlign ? malloc(n) : nullptr;
+}
 
 void* calloc(std::size_t n, std::size_t size) {
   if (size != 0 && n > SIZE_MAX / size) return nullptr;

@@ -89,7 +89,8 @@ fault_common:
 	add $4, %esp               # the exception's number
 	iretl
 
-# void dos_int21(void): int 21h with the registers in `dos_regs`, which it leaves there after.
+# void dos_int21(void): int 21h with the registers in `dos_regs`, which it leaves there after;
+# int 2Fh instead when dos_call_kind is 1, a far call to dos_far_target when it is 2.
 	.globl dos_int21
 dos_int21:
 	pushal
@@ -129,13 +130,22 @@ rm16:
 	push dos_regs + 10           # the caller's ds, last
 	pop %ds
 	sti
+	cmpb $1, %cs:dos_call_kind
+	je 3f
+	cmpb $2, %cs:dos_call_kind
+	je 4f
 	int $0x21
-	cli
+	jmp 5f
+3:	int $0x2f
+	jmp 5f
+4:	lcallw *%cs:dos_far_target
+5:	cli
 	cld
 	push %ds
 	push %cs
 	pop %ds
 	pop dos_regs + 10
+	mov %es, dos_regs + 8
 	mov %ax, dos_regs + 0
 	mov %bx, dos_regs + 2
 	mov %cx, dos_regs + 4
@@ -180,13 +190,15 @@ pm_idtr:
 rm_idtr:
 	.word 0x3ff
 	.long 0
-	.globl dos_image_base, dos_psp_segment, dos_regs
+	.globl dos_image_base, dos_psp_segment, dos_regs, dos_call_kind, dos_far_target
 dos_image_base: .long 0       # the linear address of the image, and of the 32-bit segments
 load_seg: .word 0
 dos_psp_segment: .word 0
 saved_esp: .long 0
 	.balign 4
 dos_regs: .fill 20, 1, 0      # ax bx cx dx es ds si di flags
+dos_far_target: .long 0       # offset, then segment
+dos_call_kind: .byte 0
 	.balign 8
 idt: .fill 32 * 8, 1, 0
 	.balign 16
