@@ -23,15 +23,15 @@ bool failed(const Regs& r) {
   return false;
 }
 
-// DS:DX at `p`, which must stay where it is for the call, and lie below 1 MiB as the program's
-// own image does (its static data and its stack): DOS reaches no further.
+// DS:DX at `p`, which must stay where it is for the call, and lie in the program's image (its
+// static data): DOS reaches no further than 1 MiB, and the heap and the stack may lie past it.
 void point_at(Regs& r, const void* p) {
   const dos::Far f = dos::far(p);
   r.ds = f.segment;
   r.dx = f.offset;
 }
 
-// Names and data go to DOS through these, in the image; the heap may lie in extended memory.
+// Names and data go to DOS through these, in the image.
 char low_names[2][128];
 unsigned char low_data[16 * 1024];
 
@@ -370,7 +370,8 @@ bool read_directory(const std::string& dir, std::vector<std::string>& names) {
     std::uint16_t time, date;
     std::uint32_t size;
     char name[13];
-  } __attribute__((packed)) dta{};
+  } __attribute__((packed));
+  static Dta dta;  // in the image, where DOS reaches it
   Regs r;
   r.ax = 0x1A00;
   point_at(r, &dta);
@@ -395,7 +396,8 @@ PathKind path_kind(const std::string& path) {
 }
 
 std::string real_path(const std::string& path) {
-  char full[128] = {};
+  static char full[128];
+  full[0] = 0;
   const char* const name = low_name(path, 1);
   if (name == nullptr) return {};
   Regs r;

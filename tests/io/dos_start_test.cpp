@@ -16,12 +16,17 @@ struct Thrown {
   std::string what;
 };
 
+// DOS reads only the image: what it writes is copied there first.
+char low[256];
+
 void write_out(const std::string& s) {
   braxo::dos::Regs r;
-  const braxo::dos::Far f = braxo::dos::far(s.data());
+  const std::size_t n = s.size() < sizeof low ? s.size() : sizeof low;
+  s.copy(low, n);
+  const braxo::dos::Far f = braxo::dos::far(low);
   r.ax = 0x4000;
   r.bx = 1;
-  r.cx = static_cast<std::uint16_t>(s.size());
+  r.cx = static_cast<std::uint16_t>(n);
   r.ds = f.segment;
   r.dx = f.offset;
   braxo::dos::call(r);
@@ -34,18 +39,18 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) lines.push_back("[" + std::string(argv[i]) + "]\r\n");
   for (const std::string& l : lines) write_out(l);
   std::string text;
-  std::vector<char> buf(1000);
+  static char buf[1000];
   for (;;) {
     braxo::dos::Regs r;
-    const braxo::dos::Far f = braxo::dos::far(buf.data());
+    const braxo::dos::Far f = braxo::dos::far(buf);
     r.ax = 0x3F00;
     r.bx = 0;
-    r.cx = static_cast<std::uint16_t>(buf.size());
+    r.cx = sizeof buf;
     r.ds = f.segment;
     r.dx = f.offset;
     r = braxo::dos::call(r);
     if (r.failed() || r.ax == 0) break;
-    text.append(buf.data(), r.ax);
+    text.append(buf, r.ax);
   }
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

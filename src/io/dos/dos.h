@@ -19,7 +19,8 @@ Regs call(Regs r);
 Regs call_2f(Regs r);
 Regs call_far(std::uint16_t segment, std::uint16_t offset, Regs r);
 
-// A real-mode segment and offset for an address of the program (below 1 MiB, as all of it is).
+// A real-mode segment and offset for an address in the program's image (its static data): DOS
+// reaches no further than 1 MiB, and the heap and the stack may lie in extended memory past it.
 struct Far {
   std::uint16_t segment, offset;
 };

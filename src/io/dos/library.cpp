@@ -3,6 +3,7 @@
 // random devices, several times the program's size, for nothing the program uses of them.
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <ios>
 #include <new>
 #include <random>
@@ -11,6 +12,7 @@
 #include "io/dos/dos.h"
 
 extern "C" void abort();
+extern "C" int fputs(const char*, FILE*);
 
 namespace std {
 
@@ -18,11 +20,18 @@ namespace std {
 // program's, and end it.
 void __throw_bad_alloc() { throw bad_alloc(); }
 void __throw_bad_array_new_length() { throw bad_alloc(); }
-void __throw_length_error(const char*) { abort(); }
-void __throw_logic_error(const char*) { abort(); }
-void __throw_out_of_range(const char*) { abort(); }
-void __throw_out_of_range_fmt(const char*, ...) { abort(); }
-void __throw_invalid_argument(const char*) { abort(); }
+namespace {
+[[noreturn]] void fault(const char* what) {
+  fputs("\r\nbraxo: an internal error stopped the run: ", stderr);
+  fputs(what, stderr);
+  abort();
+}
+}  // namespace
+void __throw_length_error(const char* what) { fault(what); }
+void __throw_logic_error(const char* what) { fault(what); }
+void __throw_out_of_range(const char* what) { fault(what); }
+void __throw_out_of_range_fmt(const char* what, ...) { fault(what); }
+void __throw_invalid_argument(const char* what) { fault(what); }
 
 // There are no streams: a header that declares them makes one of these at start-up all the
 // same, and it has nothing to set up.

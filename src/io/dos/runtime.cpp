@@ -353,7 +353,7 @@ std::uint32_t* register_of(FaultFrame& f, unsigned r) {
 }
 
 [[noreturn]] void report_fault(const FaultFrame& f) {
-  char text[] = "\r\nBRAXO: processor exception 00 at 00000000; nothing was written\r\n";
+  static char text[] = "\r\nBRAXO: processor exception 00 at 00000000; nothing was written\r\n";
   const char* const digits = "0123456789ABCDEF";
   text[29] = static_cast<char>('0' + f.number / 10);
   text[30] = static_cast<char>('0' + f.number % 10);
@@ -431,14 +431,16 @@ _IO_FILE* stdout = &standard_streams[1];
 _IO_FILE* stderr = &standard_streams[2];
 
 std::size_t fwrite(const void* p, std::size_t size, std::size_t count, _IO_FILE* f) {
+  static unsigned char low[1024];  // DOS reaches the image only
   const auto* bytes = static_cast<const unsigned char*>(p);
   std::size_t left = size * count;
   while (left > 0) {
     braxo::dos::Regs r;
     r.ax = 0x4000;
     r.bx = f->handle;
-    r.cx = static_cast<std::uint16_t>(left < 0x8000 ? left : 0x8000);
-    const braxo::dos::Far at = braxo::dos::far(bytes);
+    r.cx = static_cast<std::uint16_t>(left < sizeof low ? left : sizeof low);
+    memcpy(low, bytes, r.cx);
+    const braxo::dos::Far at = braxo::dos::far(low);
     r.ds = at.segment;
     r.dx = at.offset;
     r = braxo::dos::call(r);
@@ -467,6 +469,10 @@ char* getenv(const char* name) {
 
 // The command tail, split as DOS programs split it: at blanks, with double quotes around an
 // argument that holds some. The program's name comes after its environment (DOS 3 and later).
+int start_argc = 0;
+char** start_argv = nullptr;
+[[noreturn]] void run_main() { braxo::dos::exit(main(start_argc, start_argv)); }
+
 [[noreturn]] void dos_start() {
   init_heap();
   for (auto* f = __init_array_start; f != __init_array_end; ++f) (*f)();
@@ -512,7 +518,16 @@ char* getenv(const char* name) {
     args[w++] = 0;
   }
   argv[argc] = nullptr;
-  braxo::dos::exit(main(argc, argv));
+  start_argc = argc;
+  start_argv = argv;
+  // main runs on a stack of 1 MiB in the heap (in extended memory where there is some): the
+  // start-up's own, in the image, is small, and conventional memory is scarce.
+  constexpr std::size_t kStack = 1u << 20;
+  void* stack = malloc(kStack);
+  if (stack == nullptr) run_main();
+  const std::uintptr_t top = (reinterpret_cast<std::uintptr_t>(stack) + kStack) & ~std::uintptr_t{15};
+  asm volatile("mov %0, %%esp\n\tcall *%1" : : "r"(top), "r"(&run_main) : "memory");
+  __builtin_unreachable();
 }
 
 }  // extern "C"
