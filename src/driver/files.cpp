@@ -326,11 +326,14 @@ os::File Files::create_unique_work() {
   const std::size_t cut = out_path.find_last_of(os::kNamesIgnoreCase ? "\\/:" : "/");
   const std::string folder = cut == std::string::npos ? std::string() : out_path.substr(0, cut + 1);
   const std::string base = out_path.substr(folder.size());
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz";
   std::random_device random;
   for (int tries = 0; tries < 100; ++tries) {
-    std::string name = folder + "." + base + ".braxo-";
-    for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    // Where names are short (DOS), BRX and five letters, with the classic work file's extension.
+    std::string name = folder + (os::kShortNames ? "BRX" : "." + base + ".braxo-");
+    for (int i = 0; i < (os::kShortNames ? 5 : 8); ++i)
+      name += kLetters[random() % (os::kShortNames ? 36 : sizeof kLetters - 1)];
+    if (os::kShortNames) name += ".$$$";
     work_path = work_name = name;
     removed_on_signal_ = os::remove_on_signal(work_path);
     const os::File f = os::create_new_file(work_path);

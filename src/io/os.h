@@ -20,7 +20,14 @@ constexpr bool kNamesIgnoreCase = true;
 constexpr bool kSlashPathsAreHostPaths = false;
 // No shell expands * and ?: a program does it itself.
 constexpr bool kShellExpandsWildcards = false;
+#endif
+// DOS keeps names of eight characters and an extension of three.
+#ifdef BRAXO_DOS
+constexpr bool kShortNames = true;
 #else
+constexpr bool kShortNames = false;
+#endif
+#if !defined(_WIN32) && !defined(BRAXO_DOS)
 constexpr bool kNamesIgnoreCase = false;
 constexpr bool kSlashPathsAreHostPaths = true;
 constexpr bool kShellExpandsWildcards = true;

@@ -20,6 +20,9 @@ int main(int argc, char** argv);
 [[noreturn]] void dos_start();
 }
 
+// Where braxo's messages go: the screen, or BRAXO_STDERR's file.
+std::uint16_t error_handle = 2;
+
 namespace braxo::dos {
 
 Regs call(Regs r) {
@@ -279,7 +282,7 @@ void* realloc(void* p, std::size_t n) {
   braxo::dos::Regs r;
   const braxo::dos::Far f = braxo::dos::far(kMessage);
   r.ax = 0x4000;
-  r.bx = 2;
+  r.bx = error_handle;
   r.cx = sizeof kMessage - 1;
   r.ds = f.segment;
   r.dx = f.offset;
@@ -361,7 +364,7 @@ std::uint32_t* register_of(FaultFrame& f, unsigned r) {
   braxo::dos::Regs r;
   const braxo::dos::Far at = braxo::dos::far(text);
   r.ax = 0x4000;
-  r.bx = 2;
+  r.bx = error_handle;
   r.cx = sizeof text - 1;
   r.ds = at.segment;
   r.dx = at.offset;
@@ -469,6 +472,26 @@ char* getenv(const char* name) {
 
 // The command tail, split as DOS programs split it: at blanks, with double quotes around an
 // argument that holds some. The program's name comes after its environment (DOS 3 and later).
+// DOS cannot redirect standard error: BRAXO_STDERR=FILE in the environment sends braxo's
+// messages there instead of to the screen (for batch files that keep them, and for the tests).
+void open_error_file() {
+  const char* path = getenv("BRAXO_STDERR");
+  if (path == nullptr || path[0] == 0) return;
+  static char name[128];
+  const std::size_t n = strlen(path);
+  if (n >= sizeof name) return;
+  memcpy(name, path, n + 1);
+  braxo::dos::Regs r;
+  r.ax = 0x3C00;  // create, or cut to nothing
+  const braxo::dos::Far f = braxo::dos::far(name);
+  r.ds = f.segment;
+  r.dx = f.offset;
+  r = braxo::dos::call(r);
+  if (r.failed()) return;
+  error_handle = r.ax;
+  stderr->handle = r.ax;
+}
+
 int start_argc = 0;
 char** start_argv = nullptr;
 [[noreturn]] void run_main() { braxo::dos::exit(main(start_argc, start_argv)); }
@@ -518,6 +541,7 @@ char** start_argv = nullptr;
     args[w++] = 0;
   }
   argv[argc] = nullptr;
+  open_error_file();
   start_argc = argc;
   start_argv = argv;
   // main runs on a stack of 1 MiB in the heap (in extended memory where there is some): the

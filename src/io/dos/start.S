@@ -48,8 +48,15 @@ pm32:
 	mov %ax, %fs
 	mov %ax, %gs
 	mov %ax, %ss
-	mov $stack32_top, %esp
 	cld
+	# DOS gives the memory past the image as it finds it: the program's zeroed data (and the
+	# stack) are zeroed here.
+	mov $image_end, %edi
+	mov $bss_end, %ecx
+	sub %edi, %ecx
+	xor %eax, %eax
+	rep stosb
+	mov $stack32_top, %esp
 	# The processor's exceptions: 32 gates, each to its entry below.
 	mov $idt, %edi
 	mov $fault_entries, %esi
