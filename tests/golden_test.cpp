@@ -6,6 +6,8 @@
 //   status    expected exit status (optional: 0)
 //   setup/    files copied into the working directory first (optional)
 //   after/    the working directory afterwards, file for file (optional)
+//   stderr.windows, stderr.dos, stdout.windows   the same under Windows and DOS, whose system
+//             words for a failure differ (tools/golden-wine, tools/golden-dos)
 //   windows-only, posix-only   the case runs on that platform alone (the reason inside)
 //   readonly  files of setup/ made read-only first (a Windows case)
 #include <gtest/gtest.h>

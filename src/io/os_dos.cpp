@@ -304,22 +304,22 @@ bool close(File file) {
 
 std::string last_error() {
   switch (saved_error) {
-    case 0x02: return "file not found";
-    case 0x03: return "path not found";
-    case 0x04: return "too many open files";
-    case 0x05: return "access denied";
-    case 0x06: return "invalid handle";
-    case 0x08: return "insufficient memory";
-    case 0x0F: return "invalid drive";
-    case 0x11: return "not the same device";
-    case 0x12: return "no more files";
-    case 0x13: return "write-protected disk";
-    case 0x15: return "drive not ready";
-    case 0x1D: return "write fault";
-    case 0x1E: return "read fault";
-    case 0x20: return "sharing violation";
-    case 0x27: return "disk full";
-    case 0x50: return "file exists";
+    case 0x02: return "File not found";
+    case 0x03: return "Path not found";
+    case 0x04: return "Too many open files";
+    case 0x05: return "Access denied";
+    case 0x06: return "Invalid handle";
+    case 0x08: return "Insufficient memory";
+    case 0x0F: return "Invalid drive";
+    case 0x11: return "Not the same device";
+    case 0x12: return "No more files";
+    case 0x13: return "Write-protected disk";
+    case 0x15: return "Drive not ready";
+    case 0x1D: return "Write fault";
+    case 0x1E: return "Read fault";
+    case 0x20: return "Sharing violation";
+    case 0x27: return "Disk full";
+    case 0x50: return "File exists";
     default: return "DOS error " + std::to_string(saved_error);
   }
 }
@@ -340,6 +340,10 @@ bool exists(const std::string& path) { return attributes(path) >= 0; }
 
 // DOS renames only to a free name: the old file goes first. The classic program did the same.
 bool replace(const std::string& from, const std::string& to) {
+  if (path_kind(to) == PathKind::kFolder) {
+    saved_error = 5;  // a folder is not replaced
+    return false;
+  }
   if (exists(to) && !remove(to)) return false;
   const char* const old_name = low_name(from, 0);
   const char* const new_name = low_name(to, 1);
