@@ -44,3 +44,15 @@ dos_program(BRAXO src/main/main_dos.cpp src/base/fatal.cpp src/io/dos_stream.cpp
             src/io/os_dos.cpp ${braxo_dos_format} ${braxo_dos_pipeline} ${braxo_dos_settings} ${braxo_dos_driver})
 target_include_directories(BRAXO PRIVATE src)
 target_compile_definitions(BRAXO PRIVATE BRAXO_VERSION="${PROJECT_VERSION}")
+
+# The zip: BRAXO.EXE, its READ.ME as DOS text, and the license.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/READ.ME
+  COMMAND ${Python3_EXECUTABLE} -c "import sys; t = open(sys.argv[1], 'rb').read(); open(sys.argv[2], 'wb').write(t.replace(b'\\n', b'\\r\\n'))"
+          ${CMAKE_SOURCE_DIR}/packaging/READ.ME ${CMAKE_BINARY_DIR}/READ.ME
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/READ.ME VERBATIM)
+add_custom_target(dos_readme ALL DEPENDS ${CMAKE_BINARY_DIR}/READ.ME)
+install(FILES ${CMAKE_BINARY_DIR}/BRAXO.EXE ${CMAKE_BINARY_DIR}/READ.ME ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME braxo-${PROJECT_VERSION}-dos)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+include(CPack)

@@ -13,6 +13,35 @@ _start16:
 	mov %ax, %ds
 	mov %ax, %ss
 	mov $stack16_top, %sp
+	sti
+	# A 386 at least: an 8086 sets FLAGS' bits 12 to 15 always, a 286 in real mode never.
+	pushf
+	pop %ax
+	mov %ax, %cx
+	and $0x0fff, %ax
+	push %ax
+	popf
+	pushf
+	pop %ax
+	and $0xf000, %ax
+	cmp $0xf000, %ax
+	je no_386
+	mov %cx, %ax
+	or $0xf000, %ax
+	push %ax
+	popf
+	pushf
+	pop %ax
+	test $0xf000, %ax
+	jz no_386
+	push %cx
+	popf
+	# Real mode, not V86 (EMM386, a DOS box): only then may the program switch modes itself.
+	smsw %ax
+	test $1, %al
+	jnz in_v86
+	cli
+	mov %cs, %ax
 	mov %ax, load_seg
 	mov %ax, patch_seg
 	mov %es, dos_psp_segment
@@ -39,6 +68,17 @@ _start16:
 	or $1, %eax
 	mov %eax, %cr0
 	ljmpl $0x08, $pm32
+
+no_386:
+	mov $msg_386, %dx
+	jmp refuse
+in_v86:
+	mov $msg_v86, %dx
+refuse:
+	mov $0x09, %ah
+	int $0x21
+	mov $0x4c04, %ax
+	int $0x21
 
 	.code32
 pm32:
@@ -181,6 +221,8 @@ back32:
 	ret
 
 	.section .data16, "aw"
+msg_386: .ascii "BRAXO.EXE needs a 386 or a later processor.\r\n$"
+msg_v86: .ascii "BRAXO.EXE cannot run beside EMM386 or in a DOS window: it needs the processor in real mode.\r\n$"
 	.balign 8
 gdt:
 	.quad 0
