@@ -1,5 +1,6 @@
 // Runs in DOS: the start-up's test. It echoes its arguments, then standard input in capitals,
-// then an exception's message, and ends with its argument count as ERRORLEVEL.
+// then an exception's message, and ends with its argument count as ERRORLEVEL; with /FAULT it
+// meets a processor exception.
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ void write_out(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An instruction no processor has: the exception handler ends the run, saying where.
+  if (argc == 2 && std::string(argv[1]) == "/FAULT") asm volatile("ud2");
   std::vector<std::string> lines;
   for (int i = 1; i < argc; ++i) lines.push_back("[" + std::string(argv[i]) + "]\r\n");
   for (const std::string& l : lines) write_out(l);

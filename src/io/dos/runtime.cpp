@@ -160,6 +160,18 @@ void init_heap() {
   free_list->next = high;
 }
 
+// Writes n bytes of the image (which DOS reaches) to where braxo's messages go.
+void write_error(const char* text, std::size_t n) {
+  braxo::dos::Regs r;
+  const braxo::dos::Far at = braxo::dos::far(text);
+  r.ax = 0x4000;
+  r.bx = error_handle;
+  r.cx = static_cast<std::uint16_t>(n);
+  r.ds = at.segment;
+  r.dx = at.offset;
+  braxo::dos::call(r);
+}
+
 std::size_t block_size(std::size_t n) { return (n + sizeof(Block) + kAlign - 1) & ~(kAlign - 1); }
 
 }  // namespace
@@ -279,14 +291,7 @@ void* realloc(void* p, std::size_t n) {
 
 [[noreturn]] void abort() {
   static const char kMessage[] = "\r\nabnormal program termination\r\n";
-  braxo::dos::Regs r;
-  const braxo::dos::Far f = braxo::dos::far(kMessage);
-  r.ax = 0x4000;
-  r.bx = error_handle;
-  r.cx = sizeof kMessage - 1;
-  r.ds = f.segment;
-  r.dx = f.offset;
-  braxo::dos::call(r);
+  write_error(kMessage, sizeof kMessage - 1);
   braxo::dos::exit(3);
 }
 
@@ -361,14 +366,7 @@ std::uint32_t* register_of(FaultFrame& f, unsigned r) {
   text[29] = static_cast<char>('0' + f.number / 10);
   text[30] = static_cast<char>('0' + f.number % 10);
   for (int i = 0; i < 8; ++i) text[35 + i] = digits[(f.eip >> (28 - 4 * i)) & 15];
-  braxo::dos::Regs r;
-  const braxo::dos::Far at = braxo::dos::far(text);
-  r.ax = 0x4000;
-  r.bx = error_handle;
-  r.cx = sizeof text - 1;
-  r.ds = at.segment;
-  r.dx = at.offset;
-  braxo::dos::call(r);
+  write_error(text, sizeof text - 1);
   braxo::dos::exit(4);
 }
 

@@ -4,6 +4,16 @@
 # call, with the registers in `dos_regs` (in the first 64 KiB, where real mode reaches them).
 # Interrupts are off in protected mode (there is no IDT); DOS and the BIOS take theirs during
 # each call.
+# The 32-bit program's data selector in every data segment register.
+	.macro flat_data_segments
+	mov $0x10, %ax
+	mov %ax, %ds
+	mov %ax, %es
+	mov %ax, %fs
+	mov %ax, %gs
+	mov %ax, %ss
+	.endm
+
 	.section .text16, "ax"
 	.code16
 	.globl _start16
@@ -82,12 +92,7 @@ refuse:
 
 	.code32
 pm32:
-	mov $0x10, %ax
-	mov %ax, %ds
-	mov %ax, %es
-	mov %ax, %fs
-	mov %ax, %gs
-	mov %ax, %ss
+	flat_data_segments
 	cld
 	# DOS gives the memory past the image as it finds it: the program's zeroed data (and the
 	# stack) are zeroed here.
@@ -209,12 +214,7 @@ rm16:
 
 	.code32
 back32:
-	mov $0x10, %ax
-	mov %ax, %ds
-	mov %ax, %es
-	mov %ax, %fs
-	mov %ax, %gs
-	mov %ax, %ss
+	flat_data_segments
 	mov saved_esp, %esp
 	lidt pm_idtr
 	popal
