@@ -53,6 +53,17 @@ constexpr auto kInLiteral = [] {
   return t;
 }();
 
+// A byte of a token into d: a 0 or 1 as 1 and '0' or '1', so that a 0 ends a token alone.
+inline char* put_token_byte(char* d, char c) {
+  if (c == '\0' || c == '\1') {
+    *d++ = '\1';
+    *d++ = c == '\0' ? '0' : '1';
+  } else {
+    *d++ = c;
+  }
+  return d;
+}
+
 // Texts read in blocks of this size.
 constexpr std::size_t kRead = 64 * 1024;
 // Text read and consumed is dropped once there is this much of it.
@@ -187,9 +198,8 @@ void TokenReader::scan() {
       }
       if (stop != kRead) break;
       if (noting) note_before(i, d);
-      if (length == 1 && (c == '\0' || c == '\1')) {
-        *d++ = '\1';
-        *d++ = c == '\0' ? '0' : '1';
+      if (length == 1) {
+        d = put_token_byte(d, c);
       } else {
         for (std::size_t j = 0; j < length; ++j) *d++ = t[i + j];
       }
@@ -229,20 +239,6 @@ void TokenReader::note_line(std::size_t at) {
   if (token_lines_ != nullptr) token_lines_->push_back(lines_);
 }
 
-void TokenReader::emit(std::string_view t, bool escape) {
-  char* d = room(2 * t.size() + 1);
-  for (const char c : t) {
-    if (escape && (c == '\0' || c == '\1')) {
-      *d++ = '\1';
-      *d++ = c == '\0' ? '0' : '1';
-    } else {
-      *d++ = c;
-    }
-  }
-  *d++ = '\0';
-  out_len_ = static_cast<std::size_t>(d - out_.data());
-}
-
 // Copies what the text read so far holds of the open literal, byte for byte, and ends its token
 // at its closing quote, the next of its kind that no caret escapes (carets pair from the left,
 // so in "a^^" the last quote ends it and in "a^"" it does not), or at the end of the text. The
@@ -251,14 +247,7 @@ void TokenReader::emit(std::string_view t, bool escape) {
 bool TokenReader::literal_piece() {
   const std::size_t n = s_.size();
   char* d = room(2 * (n - i_) + 1);
-  const auto put_byte = [&d](char c) {
-    if (c == '\0' || c == '\1') {
-      *d++ = '\1';
-      *d++ = c == '\0' ? '0' : '1';
-    } else {
-      *d++ = c;
-    }
-  };
+  const auto put_byte = [&d](char c) { d = put_token_byte(d, c); };
   const char* const t = s_.data();
   std::size_t k = i_;
   while (k < n && literal_ != 0) {
@@ -306,13 +295,7 @@ bool TokenReader::comment() {
     if (k == end) break;
     *d++ = ' ';
     do {
-      const char c = t[k++];
-      if (c == '\0' || c == '\1') {
-        *d++ = '\1';
-        *d++ = c == '\0' ? '0' : '1';
-      } else {
-        *d++ = c;
-      }
+      d = put_token_byte(d, t[k++]);
     } while (k < end && !separates_tokens(t[k]));
   }
   *d++ = '\0';

@@ -56,7 +56,6 @@ class TokenReader {
  private:
   void scan();
   bool comment();  // false: its line end is not read yet
-  void emit(std::string_view t, bool escape);
   // Room for n more bytes of tokens.
   char* room(std::size_t n) {
     if (out_len_ + n > out_.size()) grow(n);
