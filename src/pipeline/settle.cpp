@@ -421,12 +421,13 @@ class StreamComparison {
 };
 
 // The blanks at the line ends of a pass's text dropped on a thread of their own: the pass writes
-// its text as the rules give it into `raw`, and this hands the trimmed text on to `out` (and to
-// the comparison with the pass's input, after the first pass).
+// its text as the rules give it into `raw`, and this hands the trimmed text on: as LF text to
+// the next pass (and to the comparison with the pass's input, after the first pass), or for the
+// last pass as DOS text to the tail and as LF text to the token check.
 struct Trimming {
-  Channel raw{2};  // the trimming keeps up with its pass: a short queue is enough
-  ByteSink* out = nullptr;
-  Channel* out_channel = nullptr;  // the next pass's, when there is one
+  Channel raw{2};            // the trimming keeps up with its pass: a short queue is enough
+  Channel* next = nullptr;   // the next pass's input, when there is one
+  ByteSink* tail = nullptr;  // else where the last pass's text is kept
   StreamComparison* compare = nullptr;
   ByteSink* check = nullptr;  // the token check, for the last pass's text
   bool stopped = false;       // a pass after this one failed first
@@ -464,29 +465,38 @@ class LfText final : public ByteSink {
   std::unique_ptr<unsigned char[]> buf_ = std::make_unique<unsigned char[]>(kHeapBlock + 1);
 };
 
+// A writer is done with `c`: it closes, or when even that fails (memory), stops it, keeping the
+// first failure in `error`.
+void close_or_stop(Channel& c, std::exception_ptr& error) {
+  try {
+    c.close();
+  } catch (...) {
+    if (!error) error = std::current_exception();
+    c.stop();
+  }
+}
+
 void run_trimming(Trimming& t) {
-  // To the next pass, the comparison and the token check, the text as LF text; to the tail, as
-  // DOS text.
-  struct ToCompare final : ByteSink {
-    explicit ToCompare(Trimming& t) : t(t) {}
+  struct Lf final : ByteSink {
+    explicit Lf(Trimming& t) : t(t) {}
     void put(const unsigned char* q, std::size_t n) override {
       if (t.compare != nullptr) t.compare->output(q, n);
       if (t.check != nullptr) t.check->put(q, n);
-      if (t.out_channel != nullptr) t.out->put(q, n);
+      if (t.next != nullptr) t.next->put(q, n);
     }
     Trimming& t;
-  } to_compare(t);
+  } lf_sinks(t);
   struct Sink final : ByteSink {
     Sink(Trimming& t, LfText& lf) : t(t), lf(lf) {}
     void put(const unsigned char* q, std::size_t n) override {
-      if (t.out_channel == nullptr) t.out->put(q, n);
+      if (t.tail != nullptr) t.tail->put(q, n);
       lf.put(q, n);
     }
     Trimming& t;
     LfText& lf;
   };
   try {
-    LfText lf(to_compare);
+    LfText lf(lf_sinks);
     Sink sink(t, lf);
     LineEndTrimmer trim(sink);
     for (auto piece = t.raw.pull_piece(); !piece.empty(); piece = t.raw.pull_piece())
@@ -499,15 +509,9 @@ void run_trimming(Trimming& t) {
   } catch (...) {
     t.error = std::current_exception();
     t.raw.drop();
-    if (t.out_channel != nullptr) t.out_channel->stop();
+    if (t.next != nullptr) t.next->stop();
   }
-  if (t.out_channel == nullptr) return;
-  try {
-    t.out_channel->close();
-  } catch (...) {
-    if (!t.error) t.error = std::current_exception();
-    t.out_channel->stop();
-  }
+  if (t.next != nullptr) close_or_stop(*t.next, t.error);
 }
 
 // A pass after the first, on a thread of its own: it reads the text of the pass before from its
@@ -554,14 +558,9 @@ void run_later_pass(LaterPass& p, const Settings& s) {
     // The passes before go on to their ends, where a failure of theirs comes first; those after
     // are of no use.
     p.in.drop();
-    if (p.trimming.out_channel != nullptr) p.trimming.out_channel->stop();
+    if (p.trimming.next != nullptr) p.trimming.next->stop();
   }
-  try {
-    p.trimming.raw.close();
-  } catch (...) {
-    if (!p.error) p.error = std::current_exception();
-    p.trimming.raw.stop();
-  }
+  close_or_stop(p.trimming.raw, p.error);
 }
 
 int override_passes_at_once = 0;
@@ -602,15 +601,16 @@ AtOnce passes_at_once_into(Formatter& first, ByteSink& tail, const Settings& s, 
   Trimming first_trimming;
   std::vector<std::unique_ptr<LaterPass>> later;
   for (int n = 2; n <= depth; ++n) later.push_back(std::make_unique<LaterPass>(n));
-  first_trimming.out = &later[0]->in;
-  first_trimming.out_channel = &later[0]->in;
+  first_trimming.next = &later[0]->in;
   for (std::size_t i = 0; i < later.size(); ++i) {
-    const bool last = i + 1 == later.size();
     Trimming& t = later[i]->trimming;
     t.compare = &later[i]->compare;
-    t.out_channel = last ? nullptr : &later[i + 1]->in;
-    t.out = last ? &tail : static_cast<ByteSink*>(&later[i + 1]->in);
-    if (last) t.check = &check->output();
+    if (i + 1 < later.size()) {
+      t.next = &later[i + 1]->in;
+    } else {
+      t.tail = &tail;
+      t.check = &check->output();
+    }
   }
   // Whatever leaves early (a thread that cannot be made) stops and joins the threads started.
   struct Joiner {
@@ -621,7 +621,7 @@ AtOnce passes_at_once_into(Formatter& first, ByteSink& tail, const Settings& s, 
       if (!running) return;
       const auto stop = [](Trimming& t) {
         t.raw.stop();
-        if (t.out_channel != nullptr) t.out_channel->stop();
+        if (t.next != nullptr) t.next->stop();
       };
       stop(first);
       for (auto& p : passes) {
@@ -655,12 +655,7 @@ AtOnce passes_at_once_into(Formatter& first, ByteSink& tail, const Settings& s, 
   } catch (...) {
     first_error = std::current_exception();
   }
-  try {
-    first_trimming.raw.close();
-  } catch (...) {
-    if (!first_error) first_error = std::current_exception();
-    first_trimming.raw.stop();
-  }
+  close_or_stop(first_trimming.raw, first_error);
   first_trimming.thread.join();
   for (auto& p : later) {
     p->thread.join();
