@@ -7,6 +7,7 @@
 
 extern "C" {
 [[noreturn]] void abort();
+void* memcpy(void* d, const void* s, std::size_t n);
 extern std::uint32_t dos_image_base;
 extern std::uint16_t dos_psp_segment;
 extern braxo::dos::Regs dos_regs;
@@ -20,8 +21,18 @@ int main(int argc, char** argv);
 [[noreturn]] void dos_start();
 }
 
-// Where braxo's messages go: the screen, or BRAXO_STDERR's file.
-std::uint16_t error_handle = 2;
+extern "C" {
+// The C library's streams as far as braxo writes its messages through them: each byte goes to
+// its DOS handle as it comes. Standard error is the screen, or BRAXO_STDERR's file.
+struct _IO_FILE {
+  std::uint16_t handle;
+  bool error;
+};
+_IO_FILE standard_streams[3] = {{0, false}, {1, false}, {2, false}};
+_IO_FILE* stdin = &standard_streams[0];
+_IO_FILE* stdout = &standard_streams[1];
+_IO_FILE* stderr = &standard_streams[2];
+}
 
 namespace braxo::dos {
 
@@ -160,17 +171,33 @@ void init_heap() {
   free_list->next = high;
 }
 
-// Writes n bytes of the image (which DOS reaches) to where braxo's messages go.
-void write_error(const char* text, std::size_t n) {
-  braxo::dos::Regs r;
-  const braxo::dos::Far at = braxo::dos::far(text);
-  r.ax = 0x4000;
-  r.bx = error_handle;
-  r.cx = static_cast<std::uint16_t>(n);
-  r.ds = at.segment;
-  r.dx = at.offset;
-  braxo::dos::call(r);
+// Writes n bytes to a stream's handle through a buffer in the image (which DOS reaches); the
+// number written, fewer after a failure, which the stream keeps.
+std::size_t write_to(_IO_FILE* f, const void* p, std::size_t n) {
+  static unsigned char low[1024];
+  const auto* bytes = static_cast<const unsigned char*>(p);
+  std::size_t left = n;
+  while (left > 0) {
+    braxo::dos::Regs r;
+    r.ax = 0x4000;
+    r.bx = f->handle;
+    r.cx = static_cast<std::uint16_t>(left < sizeof low ? left : sizeof low);
+    memcpy(low, bytes, r.cx);
+    const braxo::dos::Far at = braxo::dos::far(low);
+    r.ds = at.segment;
+    r.dx = at.offset;
+    r = braxo::dos::call(r);
+    if (r.failed() || r.ax == 0) {
+      f->error = true;
+      break;
+    }
+    bytes += r.ax;
+    left -= r.ax;
+  }
+  return n - left;
 }
+
+void write_error(const char* text, std::size_t n) { write_to(stderr, text, n); }
 
 std::size_t block_size(std::size_t n) { return (n + sizeof(Block) + kAlign - 1) & ~(kAlign - 1); }
 
@@ -420,39 +447,10 @@ void __cxa_pure_virtual() { abort(); }
 
 const char* strerror(int) { return "error"; }
 
-// The C library's streams as far as braxo writes its messages through them: each byte goes to
-// its DOS handle as it comes.
-struct _IO_FILE {
-  std::uint16_t handle;
-  bool error;
-};
-_IO_FILE standard_streams[3] = {{0, false}, {1, false}, {2, false}};
-_IO_FILE* stdin = &standard_streams[0];
-_IO_FILE* stdout = &standard_streams[1];
-_IO_FILE* stderr = &standard_streams[2];
-
 std::size_t fwrite(const void* p, std::size_t size, std::size_t count, _IO_FILE* f) {
-  static unsigned char low[1024];  // DOS reaches the image only
-  const auto* bytes = static_cast<const unsigned char*>(p);
-  std::size_t left = size * count;
-  while (left > 0) {
-    braxo::dos::Regs r;
-    r.ax = 0x4000;
-    r.bx = f->handle;
-    r.cx = static_cast<std::uint16_t>(left < sizeof low ? left : sizeof low);
-    memcpy(low, bytes, r.cx);
-    const braxo::dos::Far at = braxo::dos::far(low);
-    r.ds = at.segment;
-    r.dx = at.offset;
-    r = braxo::dos::call(r);
-    if (r.failed() || r.ax == 0) {
-      f->error = true;
-      break;
-    }
-    bytes += r.ax;
-    left -= r.ax;
-  }
-  return size == 0 ? 0 : (size * count - left) / size;
+  const std::size_t n = size * count;
+  const std::size_t written = write_to(f, p, n);
+  return size == 0 ? 0 : written / size;
 }
 int fputs(const char* s, _IO_FILE* f) { return fwrite(s, 1, strlen(s), f) == strlen(s) ? 0 : -1; }
 int fflush(_IO_FILE*) { return 0; }
@@ -486,7 +484,6 @@ void open_error_file() {
   r.dx = f.offset;
   r = braxo::dos::call(r);
   if (r.failed()) return;
-  error_handle = r.ax;
   stderr->handle = r.ax;
 }
 
